@@ -1,0 +1,27 @@
+# Set-up and everyday commands. Each one first installs whatever Debian
+# packages are missing (scripts/install-deps), so a fresh machine needs
+# nothing else.
+JOBS ?= $(shell nproc)
+
+.PHONY: deps release run test bench check sanitize fuzz clean
+
+deps:
+	@scripts/install-deps
+
+release: deps
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS)
+
+run: release
+	@echo "The window comes next: the core is built and tested, the program is not there yet."
+
+test: deps
+	cmake --preset debug
+	cmake --build --preset debug -j $(JOBS)
+	ctest --preset debug -j $(JOBS)
+
+bench: release
+	build/release/bench/core_bench
+
+clean:
+	rm -rf build

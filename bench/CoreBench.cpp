@@ -1,0 +1,115 @@
+// The cost of one frame, and of loading a file, against copying the same
+// amount of memory in the same run.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstring>
+#include <fcntl.h>
+#include <random>
+#include <unistd.h>
+#include <vector>
+
+#include "Frame.h"
+#include "Loading.h"
+#include "Ratios.h"
+#include "TempDir.h"
+
+namespace {
+
+constexpr std::size_t kFrameBytes = viewer::kFrameSize * viewer::kFrameSize * 2;
+
+// The frame as a bitmap holds it: rows one after another.
+class Bitmap final : public viewer::FrameRows {
+ public:
+  std::span<std::uint16_t, viewer::kFrameSize> Row(int y) override {
+    return std::span<std::uint16_t, viewer::kFrameSize>(
+        pixels_.data() + static_cast<std::size_t>(y) * viewer::kFrameSize, viewer::kFrameSize);
+  }
+  const std::uint16_t* data() const { return pixels_.data(); }
+
+ private:
+  alignas(64) std::array<std::uint16_t, viewer::kFrameSize * viewer::kFrameSize> pixels_{};
+};
+
+const std::vector<std::uint8_t>& Data() {
+  static const std::vector<std::uint8_t> data = [] {
+    std::vector<std::uint8_t> bytes(64u << 20);  // room for a width of 100000
+    std::mt19937 random(1);
+    for (auto& b : bytes) b = static_cast<std::uint8_t>(random());
+    return bytes;
+  }();
+  return data;
+}
+
+void Memcpy(benchmark::State& state) {
+  std::vector<std::uint8_t> target(kFrameBytes);
+  const std::uint8_t* source = Data().data();
+  for (auto _ : state) {
+    std::memcpy(target.data(), source, kFrameBytes);
+    benchmark::DoNotOptimize(target.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+void Frame(benchmark::State& state, std::uint32_t size, std::uint32_t offset, std::int32_t width) {
+  Bitmap bitmap;
+  const viewer::FrameSource source{Data().data(), size, offset, width, 0};
+  for (auto _ : state) {
+    viewer::RenderFrame(source, bitmap);
+    benchmark::DoNotOptimize(bitmap.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+constexpr auto kAll = static_cast<std::uint32_t>(64u << 20);
+BENCHMARK(Memcpy)->Name("memcpy")->Repetitions(5);
+BENCHMARK_CAPTURE(Frame, width_256, kAll, 0, 256)->Name("width-256")->Repetitions(5);
+BENCHMARK_CAPTURE(Frame, width_240, kAll, 0, 240)->Name("width-240")->Repetitions(5);
+// Rows 0-127 inside, rows 128-255 past the end.
+BENCHMARK_CAPTURE(Frame, past_end, 0x10000, 0, 256)->Name("past-end")->Repetitions(5);
+BENCHMARK_CAPTURE(Frame, width_100000, kAll, 0, 100000)->Name("width-100000")->Repetitions(5);
+
+constexpr std::size_t kLoadBytes = 32u << 20;
+
+const std::string& LoadFilePath() {
+  static testing_support::TempDir dir;
+  static const std::string path = dir.Write("load.bin", std::vector<std::uint8_t>(
+                                                            Data().begin(), Data().begin() + kLoadBytes));
+  return path;
+}
+
+void PlainRead(benchmark::State& state) {
+  std::vector<std::uint8_t> buffer(kLoadBytes);
+  for (auto _ : state) {
+    const int fd = ::open(LoadFilePath().c_str(), O_RDONLY);
+    std::size_t done = 0;
+    while (done < kLoadBytes) {
+      const ssize_t got = ::read(fd, buffer.data() + done, kLoadBytes - done);
+      if (got <= 0) break;
+      done += static_cast<std::size_t>(got);
+    }
+    ::close(fd);
+    benchmark::DoNotOptimize(buffer.data());
+  }
+}
+
+void Load(benchmark::State& state) {
+  for (auto _ : state) {
+    auto loaded = viewer::LoadFile(LoadFilePath(), [](std::uint32_t) {});
+    benchmark::DoNotOptimize(loaded.data.get());
+  }
+}
+
+BENCHMARK(PlainRead)->Name("plain-read")->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(Load)->Name("load-32MiB")->Unit(benchmark::kMillisecond)->Repetitions(5);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return bench::RunWithRatios(argc, argv,
+                              {{"frame width-256", "width-256", "memcpy", "memcpy"},
+                               {"frame width-240", "width-240", "memcpy", "memcpy"},
+                               {"frame past-end", "past-end", "memcpy", "memcpy"},
+                               {"frame width-100000", "width-100000", "memcpy", "memcpy"},
+                               {"load 32MiB", "load-32MiB", "plain-read", "plain read"}});
+}

@@ -1,0 +1,51 @@
+#include "Ratios.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <limits>
+#include <map>
+
+namespace bench {
+
+namespace {
+
+// Google Benchmark's own table, plus the fastest time seen for each name.
+class FastestReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+      auto [it, fresh] = fastest.try_emplace(run.run_name.function_name,
+                                             std::numeric_limits<double>::infinity());
+      it->second = std::min(it->second, run.GetAdjustedRealTime());
+    }
+  }
+  std::map<std::string, double> fastest;
+};
+
+}  // namespace
+
+int RunWithRatios(int argc, char** argv, const std::vector<Ratio>& ratios) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  FastestReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+
+  int missing = 0;
+  for (const Ratio& ratio : ratios) {
+    const auto measured = reporter.fastest.find(ratio.measured);
+    const auto baseline = reporter.fastest.find(ratio.baseline);
+    if (measured == reporter.fastest.end() || baseline == reporter.fastest.end()) {
+      ++missing;  // filtered out on the command line
+      continue;
+    }
+    std::printf("%s: %.2f x %s\n", ratio.label.c_str(), measured->second / baseline->second,
+                ratio.baselineWord.c_str());
+  }
+  return missing == static_cast<int>(ratios.size()) && !ratios.empty() ? 1 : 0;
+}
+
+}  // namespace bench

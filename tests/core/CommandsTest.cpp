@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "Commands.h"
+
+namespace {
+
+struct OffsetCase {
+  std::int32_t position;
+  std::int32_t rowWidth;
+  std::uint32_t offset;
+};
+
+class CoarseOffsetTest : public ::testing::TestWithParam<OffsetCase> {};
+
+TEST_P(CoarseOffsetTest, IsPositionTimesWidthTimesTwoWrapping) {
+  EXPECT_EQ(viewer::CoarseOffset(GetParam().position, GetParam().rowWidth), GetParam().offset);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CoarseOffsetTest,
+                         ::testing::Values(OffsetCase{0, 240, 0}, OffsetCase{1, 240, 480},
+                                           OffsetCase{1, 128, 256},
+                                           OffsetCase{1024, 240, 491520},
+                                           OffsetCase{1, -1, 0xFFFFFFFEu},
+                                           OffsetCase{3, -100, 0xFFFFFDA8u},
+                                           OffsetCase{65536, 65536, 0},  // 2^33 wraps to 0
+                                           OffsetCase{65536, 0x7FFFFFFF, 0xFFFE0000u},
+                                           OffsetCase{2, INT32_MIN, 0}));
+
+struct WidthCase {
+  const char* text;
+  std::optional<std::int32_t> width;
+};
+
+void PrintTo(const WidthCase& c, std::ostream* out) { *out << '"' << c.text << '"'; }
+
+class ParseWidthTextTest : public ::testing::TestWithParam<WidthCase> {};
+
+TEST_P(ParseWidthTextTest, ReadsTheTextOrRefusesIt) {
+  EXPECT_EQ(viewer::ParseWidthText(GetParam().text), GetParam().width);
+}
+
+constexpr std::optional<std::int32_t> kRefused = std::nullopt;
+
+INSTANTIATE_TEST_SUITE_P(
+    Accepted, ParseWidthTextTest,
+    ::testing::Values(WidthCase{"240", 240}, WidthCase{" 240", 240}, WidthCase{"   7", 7},
+                      WidthCase{"+240", 240}, WidthCase{"-1", -1}, WidthCase{"0", 0},
+                      WidthCase{"-0", 0}, WidthCase{"000100", 100},
+                      WidthCase{"2147483647", 2147483647},
+                      WidthCase{"-2147483648", INT32_MIN}, WidthCase{"$F0", 240},
+                      WidthCase{"0xF0", 240}, WidthCase{"0XF0", 240}, WidthCase{"xf0", 240},
+                      WidthCase{"Xf0", 240}, WidthCase{"$FFFFFFFF", -1},
+                      WidthCase{"$80000000", INT32_MIN}, WidthCase{"$7fffffff", 2147483647},
+                      WidthCase{"$000000000F0", 240}, WidthCase{" $10", 16}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Refused, ParseWidthTextTest,
+    ::testing::Values(WidthCase{"", kRefused}, WidthCase{" ", kRefused},
+                      WidthCase{"240 ", kRefused}, WidthCase{"\t240", kRefused},
+                      WidthCase{"-$10", kRefused}, WidthCase{"+0x10", kRefused},
+                      WidthCase{"$", kRefused}, WidthCase{"0x", kRefused},
+                      WidthCase{"x", kRefused}, WidthCase{"abc", kRefused},
+                      WidthCase{"-", kRefused}, WidthCase{"+", kRefused},
+                      WidthCase{"2147483648", kRefused}, WidthCase{"-2147483649", kRefused},
+                      WidthCase{"99999999999999999999", kRefused},
+                      WidthCase{"$100000000", kRefused}, WidthCase{"$G0", kRefused},
+                      WidthCase{"12a", kRefused}, WidthCase{"1.5", kRefused},
+                      WidthCase{"1e3", kRefused}, WidthCase{"0b101", kRefused},
+                      WidthCase{"$ 10", kRefused}, WidthCase{"- 1", kRefused},
+                      WidthCase{"\xD9\xA3", kRefused}));  // an Arabic-Indic three
+
+TEST(ParseWidthText, StopsAtNulInsteadOfEndingTheText) {
+  EXPECT_EQ(viewer::ParseWidthText(std::string("24\0" "0", 4)), std::nullopt);
+}
+
+}  // namespace

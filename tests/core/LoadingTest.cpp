@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "Loading.h"
+#include "TempDir.h"
+
+using testing_support::CountingBytes;
+using testing_support::TempDir;
+using viewer::LoadError;
+using viewer::LoadFile;
+
+namespace {
+
+TEST(BlockSizeFor, TakesLowThirtyTwoBitsAndAtLeastTheMinimum) {
+  EXPECT_EQ(viewer::BlockSizeFor(0), 0x40000u);
+  EXPECT_EQ(viewer::BlockSizeFor(10), 0x40000u);
+  EXPECT_EQ(viewer::BlockSizeFor(0x3FFFF), 0x40000u);
+  EXPECT_EQ(viewer::BlockSizeFor(0x40000), 0x40000u);
+  EXPECT_EQ(viewer::BlockSizeFor(0x40001), 0x40001u);
+  EXPECT_EQ(viewer::BlockSizeFor(0x400000), 0x400000u);
+  EXPECT_EQ(viewer::BlockSizeFor(0xFFFFFFFFu), 0xFFFFFFFFu);
+  EXPECT_EQ(viewer::BlockSizeFor(0x10000000Au), 0x40000u);     // 4 GiB + 10
+  EXPECT_EQ(viewer::BlockSizeFor(0x100080000u), 0x80000u);     // 4 GiB + 512 KiB
+}
+
+TEST(CoarseMaximumFor, IsOneStepPer256Bytes) {
+  EXPECT_EQ(viewer::CoarseMaximumFor(0x40000), 1024);
+  EXPECT_EQ(viewer::CoarseMaximumFor(0x40001), 1024);
+  EXPECT_EQ(viewer::CoarseMaximumFor(0x400000), 16384);
+  EXPECT_EQ(viewer::CoarseMaximumFor(0xFFFFFFFFu), 16777215);
+}
+
+int OpenDescriptors() {
+  return static_cast<int>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                                        std::filesystem::directory_iterator()));
+}
+
+struct SizeCase {
+  std::size_t fileSize;
+  std::uint32_t blockSize;
+};
+
+class LoadFileSizeTest : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(LoadFileSizeTest, HoldsTheFileThenZeros) {
+  TempDir dir;
+  const auto bytes = CountingBytes(GetParam().fileSize);
+  const auto path = dir.Write("data.bin", bytes);
+
+  std::vector<std::uint32_t> sizesReported;
+  const auto loaded = LoadFile(path, [&](std::uint32_t n) { sizesReported.push_back(n); });
+
+  ASSERT_EQ(loaded.size, GetParam().blockSize);
+  EXPECT_EQ(sizesReported, std::vector<std::uint32_t>{GetParam().blockSize});
+  const std::uint8_t* data = loaded.data.get();
+  EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), data));
+  EXPECT_TRUE(std::all_of(data + bytes.size(), data + loaded.size, [](auto b) { return b == 0; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, LoadFileSizeTest,
+                         ::testing::Values(SizeCase{0, 0x40000}, SizeCase{10, 0x40000},
+                                           SizeCase{0x40000, 0x40000},
+                                           SizeCase{0x40001, 0x40001},
+                                           SizeCase{0x400000, 0x400000}));
+
+// Blocks handed out by the test allocator start dirty, so a byte the loader
+// forgot to write shows.
+std::uint8_t* DirtyBlock(std::uint32_t size) noexcept {
+  auto* block = static_cast<std::uint8_t*>(std::malloc(size));
+  if (block) std::fill_n(block, size, 0xCC);
+  return block;
+}
+
+TEST(LoadFile, ZeroesEveryByteTheFileDoesNotFill) {
+  TempDir dir;
+  const auto path = dir.Write("short.bin", CountingBytes(1000));
+  const auto loaded = LoadFile(path, [](std::uint32_t) {}, DirtyBlock);
+  EXPECT_TRUE(std::all_of(loaded.data.get() + 1000, loaded.data.get() + loaded.size,
+                          [](auto b) { return b == 0; }));
+}
+
+std::uint8_t* NoMemory(std::uint32_t) noexcept { return nullptr; }
+
+TEST(LoadFile, OutOfMemoryClosesTheFileAfterReportingTheSize) {
+  TempDir dir;
+  const auto path = dir.Write("big.bin", CountingBytes(0x50000));
+  const int before = OpenDescriptors();
+  std::uint32_t reported = 0;
+  try {
+    LoadFile(path, [&](std::uint32_t n) { reported = n; }, NoMemory);
+    FAIL() << "no failure";
+  } catch (const LoadError& e) {
+    EXPECT_STREQ(e.what(), "Out of memory");
+  }
+  EXPECT_EQ(reported, 0x50000u);
+  EXPECT_EQ(OpenDescriptors(), before);
+}
+
+struct BadPathCase {
+  const char* name;
+  std::string (*make)(const TempDir&);
+  const char* reason;
+};
+
+void PrintTo(const BadPathCase& c, std::ostream* out) { *out << c.name; }
+
+class LoadFileErrorTest : public ::testing::TestWithParam<BadPathCase> {};
+
+TEST_P(LoadFileErrorTest, NamesTheFileAndTheReasonAndLoadsNothing) {
+  TempDir dir;
+  const std::string path = GetParam().make(dir);
+  const int before = OpenDescriptors();
+  bool sizeReported = false;
+  try {
+    LoadFile(path, [&](std::uint32_t) { sizeReported = true; });
+    FAIL() << "no failure";
+  } catch (const LoadError& e) {
+    const std::string message = e.what();
+    EXPECT_NE(message.find('"' + path + '"'), std::string::npos) << message;
+    EXPECT_NE(message.find(GetParam().reason), std::string::npos) << message;
+  }
+  EXPECT_FALSE(sizeReported);
+  EXPECT_EQ(OpenDescriptors(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, LoadFileErrorTest,
+    ::testing::Values(
+        BadPathCase{"missing", [](const TempDir& d) { return (d.path() / "nothing.bin").string(); },
+                    "No such file or directory"},
+        BadPathCase{"folder", [](const TempDir& d) { return d.path().string(); }, "it is a folder"},
+        BadPathCase{"fifo",
+                    [](const TempDir& d) {
+                      const auto fifo = (d.path() / "pipe.bin").string();
+                      if (::mkfifo(fifo.c_str(), 0600) != 0) throw std::runtime_error("mkfifo");
+                      return fifo;
+                    },
+                    "it is not a regular file"},
+        BadPathCase{"device", [](const TempDir&) { return std::string("/dev/zero"); },
+                    "it is not a regular file"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST(LoadFile, UnreadableFileIsRefused) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  TempDir dir;
+  const auto path = dir.Write("locked.bin", CountingBytes(10));
+  std::filesystem::permissions(path, std::filesystem::perms::none);
+  EXPECT_THROW(LoadFile(path, [](std::uint32_t) {}), LoadError);
+}
+
+}  // namespace
