@@ -1,0 +1,94 @@
+#include "Controls.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QPainter>
+
+#include <limits>
+
+#include "DisplayConversion.h"
+
+TImage::TImage(QWidget* parent) : QWidget(parent) {
+  // paintEvent covers the whole control, so Qt need not clear it first.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TImage::SetBitmap(QImage bitmap) {
+  bitmap_ = std::move(bitmap);
+  update();
+}
+
+void TImage::Refresh() { repaint(); }
+
+void TImage::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  const QRect picture(QPoint(0, 0), bitmap_.size());
+  if (!picture.contains(event->rect())) painter.fillRect(rect(), palette().window());
+  if (bitmap_.isNull()) return;
+
+  if (bitmap_.format() == QImage::Format_RGB16) {
+    // Qt's own path for 16-bit images converts far more slowly than this.
+    if (display_.size() != bitmap_.size()) display_ = QImage(bitmap_.size(), QImage::Format_RGB32);
+    for (int y = 0; y < bitmap_.height(); ++y) {
+      ConvertRgb16ToRgb32(reinterpret_cast<const std::uint16_t*>(bitmap_.constScanLine(y)),
+                          reinterpret_cast<std::uint32_t*>(display_.scanLine(y)), bitmap_.width());
+    }
+    painter.drawImage(0, 0, display_);
+  } else {
+    painter.drawImage(0, 0, bitmap_);
+  }
+}
+
+TLabel::TLabel(QWidget* parent) : QLabel(parent) {}
+
+void TLabel::SetCaption(const QString& caption) {
+  setText(caption);
+  adjustSize();
+}
+
+bool TLabel::event(QEvent* event) {
+  // Fit the stored caption too, before the label is first shown.
+  if (event->type() == QEvent::Polish) adjustSize();
+  return QLabel::event(event);
+}
+
+TButton::TButton(QWidget* parent) : QPushButton(parent) {
+  setAutoDefault(false);
+  setDefault(false);
+}
+
+void TButton::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    click();
+    return;
+  }
+  QPushButton::keyPressEvent(event);
+}
+
+TScrollBar::TScrollBar(QWidget* parent) : QScrollBar(parent) {
+  setFocusPolicy(Qt::StrongFocus);
+}
+
+TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
+  setMaxLength(std::numeric_limits<int>::max());
+}
+
+void TEdit::focusOutEvent(QFocusEvent* event) {
+  QLineEdit::focusOutEvent(event);
+  const bool leftWindow =
+      event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason;
+  const QWidget* next = QApplication::focusWidget();
+  if (!leftWindow && next && next != this && next->window() == window() && window()->isVisible()) {
+    emit exited();
+  }
+}
+
+TClientArea::TClientArea(QWidget* parent) : QScrollArea(parent) {
+  setFrameShape(QFrame::NoFrame);
+  setFocusPolicy(Qt::NoFocus);
+  setBackgroundRole(QPalette::Window);
+  viewport()->setBackgroundRole(QPalette::Window);
+}

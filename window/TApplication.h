@@ -1,0 +1,43 @@
+// The application object: it reports a failure that escapes an event
+// handler in a message box and lets the program carry on.
+#pragma once
+
+#include <QApplication>
+
+#include <exception>
+#include <utility>
+
+class TApplication : public QApplication {
+ public:
+  TApplication(int& argc, char** argv);
+
+  // The message box that a failure is shown in: the failure's text (with a
+  // full stop where it needs one), the program's title, OK and a stop icon.
+  void ShowException(const char* message);
+
+  // The program's title, from its executable's file name.
+  QString Title() const;
+};
+
+// Runs an event handler; a failure it lets out is shown by the application
+// instead of crossing Qt's event loop.
+template <typename Handler>
+void RunHandler(Handler&& handler) noexcept {
+  try {
+    std::forward<Handler>(handler)();
+  } catch (const std::exception& failure) {
+    if (auto* app = dynamic_cast<TApplication*>(QCoreApplication::instance())) {
+      app->ShowException(failure.what());
+    }
+  } catch (...) {
+    if (auto* app = dynamic_cast<TApplication*>(QCoreApplication::instance())) {
+      app->ShowException("Unknown failure");
+    }
+  }
+}
+
+// A slot that runs object->handler() through RunHandler.
+template <typename Object>
+auto Handler(Object* object, void (Object::*handler)()) {
+  return [object, handler] { RunHandler([&] { (object->*handler)(); }); };
+}

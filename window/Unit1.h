@@ -1,0 +1,51 @@
+// The viewer's one window: its controls, the state of the view, and one
+// method for each event of the controls.
+#pragma once
+
+#include <cstdint>
+
+#include "Controls.h"
+#include "Loading.h"
+#include "TForm.h"
+#include "TOpenDialog.h"
+
+class TForm1 : public TForm {
+ public:
+  explicit TForm1(QWidget* parent = nullptr);
+
+  // The controls, created from the stored layout and owned by the window.
+  TImage* Image1;
+  TButton* Button1;
+  TOpenDialog* OpenDialog1;
+  TButton* Button2;
+  TLabel* Label1;
+  TScrollBar* ScrollBar1;
+  TEdit* Edit1;
+  TScrollBar* ScrollBar2;
+
+  void FormCreate();
+  void Button1Click();       // Open
+  void Button2Click();       // Draw
+  void ScrollBar1Change();   // coarse move
+  void ScrollBar2Change();   // fine move
+  void Edit1Exit();          // width commit
+
+  // What the view holds, for tests to look at.
+  const std::uint8_t* LoadedData() const { return Buffer.get(); }
+  std::uint32_t LoadedSize() const { return BufferSize; }
+  std::uint32_t ViewOffset() const { return Offset; }
+  std::int32_t ViewRowWidth() const { return RowWidth; }
+
+  // Lets a test refuse the memory that Open asks for.
+  void SetBlockAllocatorForTesting(viewer::BlockAllocator allocate) { allocate_ = allocate; }
+
+ private:
+  void DrawPicture();
+
+  viewer::DataBlock Buffer;     // the loaded file, or none
+  std::uint32_t BufferSize = 0; // 0 exactly when there is no Buffer
+  std::uint32_t Offset = 0;     // coarse start, in bytes
+  std::int32_t RowWidth = 0;    // words per picture row
+
+  viewer::BlockAllocator allocate_ = viewer::AllocateBlock;
+};
