@@ -78,12 +78,11 @@ TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
 
 void TEdit::focusOutEvent(QFocusEvent* event) {
   QLineEdit::focusOutEvent(event);
-  const bool leftWindow =
-      event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason;
+  // Qt has already moved the focus on; only a move to another control of
+  // this window counts. Activating another window, opening a popup or a
+  // dialog, or closing the window leaves the focus nowhere here.
   const QWidget* next = QApplication::focusWidget();
-  if (!leftWindow && next && next != this && next->window() == window() && window()->isVisible()) {
-    emit exited();
-  }
+  if (next && next != this && next->window() == window() && window()->isVisible()) emit exited();
 }
 
 TClientArea::TClientArea(QWidget* parent) : QScrollArea(parent) {

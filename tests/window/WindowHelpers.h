@@ -1,0 +1,76 @@
+// Driving the window as a user would, and reading back what it shows.
+#pragma once
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "PlainFrame.h"
+#include "Unit1.h"
+
+namespace testing_support {
+
+// The centre of one part of a scroll bar (an arrow, the thumb, the shaft).
+inline QPoint PartOf(const QScrollBar* bar, QStyle::SubControl part) {
+  QStyleOptionSlider option;
+  option.initFrom(bar);
+  option.subControls = QStyle::SC_All;
+  option.orientation = bar->orientation();
+  if (bar->orientation() == Qt::Horizontal) option.state |= QStyle::State_Horizontal;
+  option.minimum = bar->minimum();
+  option.maximum = bar->maximum();
+  option.sliderPosition = bar->sliderPosition();
+  option.sliderValue = bar->value();
+  option.singleStep = bar->singleStep();
+  option.pageStep = bar->pageStep();
+  return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, part, bar).center();
+}
+
+inline void ClickPart(QScrollBar* bar, QStyle::SubControl part) {
+  QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, PartOf(bar, part));
+}
+
+struct ShownMessage {
+  QString title;
+  QString text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  int buttons = 0;
+};
+
+// Runs action and answers the message box it shows, if any, with OK.
+inline std::optional<ShownMessage> AnswerMessageBox(const std::function<void()>& action) {
+  std::optional<ShownMessage> shown;
+  QTimer poll;
+  poll.setInterval(5);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    shown = ShownMessage{box->windowTitle(), box->text(), box->icon(),
+                         static_cast<int>(box->buttons().size())};
+    box->button(QMessageBox::Ok)->click();
+  });
+  poll.start();
+  action();
+  return shown;
+}
+
+inline Pixels BitmapPixels(TForm1& form) {
+  Pixels pixels{};
+  const QImage& bitmap = form.Image1->Bitmap();
+  for (int y = 0; y < viewer::kFrameSize; ++y) {
+    const auto* row = reinterpret_cast<const std::uint16_t*>(bitmap.constScanLine(y));
+    std::copy(row, row + viewer::kFrameSize, pixels.begin() + y * viewer::kFrameSize);
+  }
+  return pixels;
+}
+
+}  // namespace testing_support

@@ -1,0 +1,433 @@
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+#include <sys/stat.h>
+
+#include "Commands.h"
+#include "DisplayConversion.h"
+#include "TApplication.h"
+#include "TempDir.h"
+#include "WindowHelpers.h"
+
+using namespace testing_support;
+
+namespace {
+
+constexpr std::uint16_t kFill = 0xFFDF;
+constexpr std::uint16_t kWhite = 0xFFFF;
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    form = std::make_unique<TForm1>();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  }
+
+  // Answers the next Open's dialog with path, or cancels it.
+  void AnswerDialog(std::optional<QString> path) {
+    form->OpenDialog1->SetRunnerForTesting([path](const TOpenDialog&) { return path; });
+  }
+  void Open(const std::string& path) {
+    AnswerDialog(QString::fromStdString(path));
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+  }
+  void Draw() { QTest::mouseClick(form->Button2, Qt::LeftButton); }
+
+  void TypeWidth(const QString& text) {
+    QTest::mouseClick(form->Edit1, Qt::LeftButton);
+    form->Edit1->selectAll();
+    QTest::keyClicks(form->Edit1, text);
+  }
+
+  // The frame that the loaded data should give now, drawn over what the
+  // picture showed before.
+  Pixels Expected(const Pixels& before) const {
+    Pixels expected = before;
+    DrawWordByWord({form->LoadedData(), form->LoadedSize(), form->ViewOffset(),
+                    form->ViewRowWidth(), form->ScrollBar2->value()},
+                   expected);
+    return expected;
+  }
+
+  static bool AllDrawnColumns(const Pixels& pixels, int columns, std::uint16_t value) {
+    for (int y = 0; y < viewer::kFrameSize; ++y) {
+      for (int x = 0; x < columns; ++x) {
+        if (pixels[static_cast<std::size_t>(y * viewer::kFrameSize + x)] != value) return false;
+      }
+    }
+    return true;
+  }
+
+  TempDir dir;
+  std::unique_ptr<TForm1> form;
+};
+
+TEST_F(WindowTest, StartsWhiteWithStoredSettingsAndFocusOnOpen) {
+  EXPECT_EQ(form->windowTitle(), "Form1");
+  EXPECT_EQ(form->Label1->text(), "Label1");
+  EXPECT_EQ(form->Edit1->text(), "240");
+  EXPECT_EQ(form->Button1->text(), "Open File");
+  EXPECT_EQ(form->Button2->text(), "Draw");
+  EXPECT_EQ(form->ScrollBar1->value(), 0);
+  EXPECT_EQ(form->ScrollBar1->maximum(), 65536);
+  EXPECT_EQ(form->ScrollBar2->value(), 0);
+  EXPECT_EQ(form->ScrollBar2->maximum(), 256);
+  EXPECT_EQ(QApplication::focusWidget(), form->Button1);
+  EXPECT_EQ(form->ViewOffset(), 0u);
+  EXPECT_EQ(form->ViewRowWidth(), 240);
+  EXPECT_EQ(form->LoadedData(), nullptr);
+  EXPECT_EQ(form->LoadedSize(), 0u);
+  const QImage& bitmap = form->Image1->Bitmap();
+  EXPECT_EQ(bitmap.format(), QImage::Format_RGB16);
+  EXPECT_EQ(bitmap.size(), QSize(256, 256));
+  EXPECT_TRUE(AllDrawnColumns(BitmapPixels(*form), 256, kWhite));
+}
+
+struct PlacedControl {
+  const char* name;
+  QRect geometry;
+};
+
+TEST_F(WindowTest, ControlsStandAtTheirStoredPlaces) {
+  const PlacedControl controls[] = {
+      {"Image1", {8, 8, 256, 256}},     {"Button1", {312, 8, 65, 25}},
+      {"Button2", {312, 40, 65, 25}},   {"ScrollBar1", {273, 8, 16, 257}},
+      {"Edit1", {312, 112, 57, 21}},    {"ScrollBar2", {8, 272, 257, 17}},
+  };
+  for (const auto& control : controls) {
+    const auto* widget = form->findChild<QWidget*>(control.name);
+    ASSERT_NE(widget, nullptr) << control.name;
+    EXPECT_EQ(widget->geometry(), control.geometry) << control.name;
+  }
+  EXPECT_EQ(form->Label1->pos(), QPoint(8, 296));
+  EXPECT_EQ(form->ScrollBar1->singleStep(), 1);
+  EXPECT_EQ(form->ScrollBar1->pageStep(), 256);
+  EXPECT_EQ(form->ScrollBar2->singleStep(), 2);
+  EXPECT_EQ(form->ScrollBar2->pageStep(), 16);
+  EXPECT_FALSE(form->Button1->isDefault() || form->Button1->autoDefault());
+  EXPECT_FALSE(form->Button2->isDefault() || form->Button2->autoDefault());
+}
+
+TEST_F(WindowTest, ResizingMovesNoControl) {
+  const QPoint image = form->Image1->mapTo(form.get(), QPoint(0, 0));
+  form->resize(200, 150);
+  QTest::qWait(20);
+  EXPECT_EQ(form->Image1->mapTo(form.get(), QPoint(0, 0)), image);
+  form->resize(600, 500);
+  QTest::qWait(20);
+  EXPECT_EQ(form->Image1->mapTo(form.get(), QPoint(0, 0)), image);
+}
+
+TEST_F(WindowTest, TabVisitsControlsInTabOrder) {
+  const std::vector<QWidget*> order = {form->Button2, form->ScrollBar1, form->Edit1,
+                                       form->ScrollBar2, form->Button1};
+  for (QWidget* next : order) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), next) << next->objectName().toStdString();
+  }
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+  EXPECT_EQ(QApplication::focusWidget(), form->ScrollBar2);
+}
+
+TEST_F(WindowTest, OpenThenDrawShowsTheFileWordByWord) {
+  const auto bytes = CountingBytes(70000);
+  Open(dir.Write("counting.bin", bytes));
+  ASSERT_EQ(form->LoadedSize(), 0x40000u);
+  EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), form->LoadedData()));
+  EXPECT_EQ(form->ScrollBar1->maximum(), 1024);
+  EXPECT_TRUE(AllDrawnColumns(BitmapPixels(*form), 256, kWhite)) << "Open alone draws nothing";
+
+  Pixels white;
+  white.fill(kWhite);
+  Draw();
+  const Pixels expected = Expected(white);
+  EXPECT_EQ(BitmapPixels(*form), expected);
+  EXPECT_EQ(form->Label1->text(), "0x00000000");
+
+  // What reaches the screen is the same frame, widened to 32 bits.
+  const QImage shown = form->Image1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(shown.size(), QSize(256, 256));
+  for (int y = 0; y < 256; ++y) {
+    for (int x = 0; x < 256; ++x) {
+      ASSERT_EQ(shown.pixel(x, y), Rgb16ToRgb32(expected[static_cast<std::size_t>(y * 256 + x)]))
+          << x << "," << y;
+    }
+  }
+}
+
+TEST_F(WindowTest, CoarseBarMovesByRowsAndRedraws) {
+  Open(dir.Write("data.bin", CountingBytes(0x80000)));
+  form->ScrollBar1->setFocus();
+  QTest::keyClick(form->ScrollBar1, Qt::Key_Down);
+  EXPECT_EQ(form->ScrollBar1->value(), 1);
+  EXPECT_EQ(form->ViewOffset(), 480u);
+  EXPECT_EQ(form->Label1->text(), "0x000001E0");
+  Pixels white;
+  white.fill(kWhite);
+  EXPECT_EQ(BitmapPixels(*form), Expected(white));
+
+  QTest::keyClick(form->ScrollBar1, Qt::Key_PageDown);
+  EXPECT_EQ(form->ScrollBar1->value(), 257);
+  QTest::keyClick(form->ScrollBar1, Qt::Key_End);
+  EXPECT_EQ(form->ScrollBar1->value(), 2048);
+  EXPECT_EQ(form->Label1->text(), "0x000F0000");
+  QTest::keyClick(form->ScrollBar1, Qt::Key_Home);
+  EXPECT_EQ(form->ScrollBar1->value(), 0);
+  EXPECT_EQ(form->Label1->text(), "0x00000000");
+}
+
+TEST_F(WindowTest, FineBarStepsByTwoAndSixteenAndLeavesTheLabel) {
+  Open(dir.Write("data.bin", CountingBytes(0x40000)));
+  ClickPart(form->ScrollBar2, QStyle::SC_ScrollBarAddLine);
+  EXPECT_EQ(form->ScrollBar2->value(), 2);
+  EXPECT_EQ(QApplication::focusWidget(), form->ScrollBar2);
+  ClickPart(form->ScrollBar2, QStyle::SC_ScrollBarAddPage);
+  EXPECT_EQ(form->ScrollBar2->value(), 18);
+  EXPECT_EQ(form->Label1->text(), "0x00000000");
+  Pixels white;
+  white.fill(kWhite);
+  EXPECT_EQ(BitmapPixels(*form), Expected(white));
+}
+
+TEST_F(WindowTest, DraggingTheThumbRedrawsAtEveryStep) {
+  Open(dir.Write("data.bin", CountingBytes(0x1000000)));  // 65,536 rows of 256 bytes
+  QScrollBar* bar = form->ScrollBar1;
+  QPoint at = PartOf(bar, QStyle::SC_ScrollBarSlider);
+  QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, at);
+  QStringList labels;
+  for (int step = 0; step < 5; ++step) {
+    at += QPoint(0, 10);
+    QTest::mouseMove(bar, at);
+    labels << form->Label1->text();
+    EXPECT_EQ(form->ViewOffset(), viewer::CoarseOffset(bar->value(), 240)) << step;
+  }
+  QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, at);
+  EXPECT_GT(bar->value(), 0);
+  labels.removeDuplicates();
+  EXPECT_EQ(labels.size(), 5) << labels.join(' ').toStdString();
+}
+
+TEST_F(WindowTest, WidthCommitsWhenDrawIsPressedAndKeepsTheOffset) {
+  Open(dir.Write("data.bin", CountingBytes(0x40000)));
+  form->ScrollBar1->setValue(1);
+  ASSERT_EQ(form->ViewOffset(), 480u);
+
+  TypeWidth("100");
+  EXPECT_EQ(form->ViewRowWidth(), 240) << "not before the field is left";
+  Draw();
+  EXPECT_EQ(form->ViewRowWidth(), 100);
+  EXPECT_EQ(form->ViewOffset(), 480u);
+  EXPECT_EQ(form->Label1->text(), "0x000001E0");
+  const QImage& bitmap = form->Image1->Bitmap();
+  // Row 1 starts 100 words on: at byte 480 + 200.
+  const std::uint8_t* data = form->LoadedData();
+  const auto word = static_cast<std::uint16_t>(data[680] | data[681] << 8);
+  EXPECT_EQ(reinterpret_cast<const std::uint16_t*>(bitmap.constScanLine(1))[0], viewer::ConvertWord(word));
+}
+
+TEST_F(WindowTest, PressOnTheCoarseBarCommitsTheWidthBeforeItMoves) {
+  Open(dir.Write("data.bin", CountingBytes(0x40000)));
+  TypeWidth("100");
+  ClickPart(form->ScrollBar1, QStyle::SC_ScrollBarAddLine);
+  EXPECT_EQ(form->ScrollBar1->value(), 1);
+  EXPECT_EQ(form->ViewRowWidth(), 100);
+  EXPECT_EQ(form->ViewOffset(), 200u);
+  EXPECT_EQ(form->Label1->text(), "0x000000C8");
+}
+
+TEST_F(WindowTest, TabAndShiftTabCommitTheWidth) {
+  TypeWidth("$80");
+  QTest::keyClick(form->Edit1, Qt::Key_Tab);
+  EXPECT_EQ(form->ViewRowWidth(), 128);
+  TypeWidth("-1");
+  QTest::keyClick(form->Edit1, Qt::Key_Backtab);
+  EXPECT_EQ(form->ViewRowWidth(), -1);
+}
+
+TEST_F(WindowTest, EnterAndClicksOutsideTheControlsCommitNothing) {
+  TypeWidth("100");
+  QTest::keyClick(form->Edit1, Qt::Key_Return);
+  QTest::keyClick(form->Edit1, Qt::Key_Enter);
+  QTest::mouseClick(form->Image1, Qt::LeftButton);
+  QTest::mouseClick(form->Label1, Qt::LeftButton);
+  QTest::mouseClick(form->Edit1->parentWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(300, 200));
+  EXPECT_EQ(QApplication::focusWidget(), form->Edit1);
+  EXPECT_EQ(form->ViewRowWidth(), 240);
+  EXPECT_EQ(form->Label1->text(), "Label1") << "Enter ran no command";
+}
+
+TEST_F(WindowTest, LeavingTheWindowOrClosingItCommitsNothing) {
+  TypeWidth("100");
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  EXPECT_EQ(form->ViewRowWidth(), 240);
+
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  EXPECT_EQ(QApplication::focusWidget(), form->Edit1);
+  form->close();
+  EXPECT_EQ(form->ViewRowWidth(), 240);
+}
+
+TEST_F(WindowTest, WidthTextThatIsNoNumberIsIgnored) {
+  TypeWidth("12a");
+  QTest::keyClick(form->Edit1, Qt::Key_Tab);
+  EXPECT_EQ(form->ViewRowWidth(), 240);
+  EXPECT_EQ(form->Edit1->text(), "12a");
+}
+
+TEST_F(WindowTest, NegativeWidthMovesTheOffsetButDrawsNothing) {
+  Draw();
+  const Pixels before = BitmapPixels(*form);
+  TypeWidth("-1");
+  ClickPart(form->ScrollBar1, QStyle::SC_ScrollBarAddLine);
+  EXPECT_EQ(form->ViewOffset(), 0xFFFFFFFEu);
+  EXPECT_EQ(form->Label1->text(), "0xFFFFFFFE");
+  EXPECT_EQ(BitmapPixels(*form), before);
+}
+
+TEST_F(WindowTest, EnterOnAFocusedButtonClicksIt) {
+  form->Button2->setFocus();
+  QTest::keyClick(form->Button2, Qt::Key_Return);
+  EXPECT_EQ(form->Label1->text(), "0x00000000");
+  EXPECT_TRUE(AllDrawnColumns(BitmapPixels(*form), 240, kFill));
+}
+
+TEST_F(WindowTest, OpenMovesAnOutOfRangeBarAndRedrawsWithoutData) {
+  Open(dir.Write("big.bin", CountingBytes(0x400000)));
+  form->ScrollBar1->setValue(5000);
+  EXPECT_EQ(form->Label1->text(), "0x00249F00");
+  EXPECT_FALSE(AllDrawnColumns(BitmapPixels(*form), 240, kFill));
+
+  Open(dir.Write("small.bin", CountingBytes(0x40000)));
+  EXPECT_EQ(form->ScrollBar1->maximum(), 1024);
+  EXPECT_EQ(form->ScrollBar1->value(), 1024);
+  EXPECT_EQ(form->ViewOffset(), 491520u);
+  EXPECT_EQ(form->Label1->text(), "0x00078000");
+  EXPECT_TRUE(AllDrawnColumns(BitmapPixels(*form), 240, kFill)) << "drawn while there was no data";
+  EXPECT_EQ(form->LoadedSize(), 0x40000u);
+  Draw();
+  EXPECT_TRUE(AllDrawnColumns(BitmapPixels(*form), 240, kFill)) << "the offset is past the block";
+}
+
+TEST_F(WindowTest, CancelledOpenLeavesNoDataAndKeepsTheRest) {
+  Open(dir.Write("data.bin", CountingBytes(0x40000)));
+  form->ScrollBar1->setValue(3);
+  form->ScrollBar2->setValue(4);
+  AnswerDialog(std::nullopt);
+  QTest::mouseClick(form->Button1, Qt::LeftButton);
+  EXPECT_EQ(form->LoadedData(), nullptr);
+  EXPECT_EQ(form->LoadedSize(), 0u);
+  EXPECT_EQ(form->ScrollBar1->value(), 3);
+  EXPECT_EQ(form->ScrollBar2->value(), 4);
+  Draw();
+  EXPECT_TRUE(AllDrawnColumns(BitmapPixels(*form), 240, kFill));
+  EXPECT_EQ(form->Label1->text(), "0x000005A0");
+}
+
+TEST_F(WindowTest, DialogIsAskedWithTheFilterAndOffersTheLastPath) {
+  std::vector<QString> filters, offered;
+  const auto path = QString::fromStdString(dir.Write("a.bin", CountingBytes(10)));
+  form->OpenDialog1->SetRunnerForTesting([&](const TOpenDialog& dialog) -> std::optional<QString> {
+    filters.push_back(dialog.Filter());
+    offered.push_back(dialog.FileName());
+    return path;
+  });
+  EXPECT_TRUE(form->OpenDialog1->Filter().isEmpty()) << "no filter before the first Open";
+  QTest::mouseClick(form->Button1, Qt::LeftButton);
+  QTest::mouseClick(form->Button1, Qt::LeftButton);
+  EXPECT_EQ(filters, (std::vector<QString>{"GBA Binary (*.bin)|*.bin", "GBA Binary (*.bin)|*.bin"}));
+  EXPECT_EQ(offered, (std::vector<QString>{QString(), path}));
+}
+
+struct FailedOpenCase {
+  const char* name;
+  std::string (*make)(const TempDir&);
+  const char* reason;
+};
+
+void PrintTo(const FailedOpenCase& c, std::ostream* out) { *out << c.name; }
+
+class FailedOpenTest : public WindowTest, public ::testing::WithParamInterface<FailedOpenCase> {};
+
+TEST_P(FailedOpenTest, ShowsAMessageNamingTheFileAndKeepsNoData) {
+  Open(dir.Write("first.bin", CountingBytes(100)));
+  ASSERT_NE(form->LoadedData(), nullptr);
+  const std::string path = GetParam().make(dir);
+  const auto shown = AnswerMessageBox([&] { Open(path); });
+  ASSERT_TRUE(shown.has_value()) << "no message box";
+  EXPECT_EQ(shown->text.toStdString(), "Cannot open \"" + path + "\": " + GetParam().reason + ".");
+  EXPECT_EQ(shown->title, static_cast<TApplication*>(qApp)->Title());
+  EXPECT_EQ(shown->icon, QMessageBox::Critical);
+  EXPECT_EQ(shown->buttons, 1);
+  EXPECT_EQ(form->LoadedData(), nullptr);
+  EXPECT_EQ(form->LoadedSize(), 0u);
+  EXPECT_EQ(form->ScrollBar1->maximum(), 1024) << "the bar keeps its range";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, FailedOpenTest,
+    ::testing::Values(
+        FailedOpenCase{"missing", [](const TempDir& d) { return (d.path() / "none.bin").string(); },
+                       "No such file or directory"},
+        FailedOpenCase{"folder", [](const TempDir& d) { return d.path().string(); }, "it is a folder"},
+        FailedOpenCase{"fifo",
+                       [](const TempDir& d) {
+                         const auto fifo = (d.path() / "pipe.bin").string();
+                         ::mkfifo(fifo.c_str(), 0600);
+                         return fifo;
+                       },
+                       "it is not a regular file"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+std::uint8_t* NoMemory(std::uint32_t) noexcept { return nullptr; }
+
+TEST_F(WindowTest, OutOfMemoryIsReportedAndTheRangeStays) {
+  form->SetBlockAllocatorForTesting(NoMemory);
+  const auto path = dir.Write("big.bin", CountingBytes(0x80000));
+  const auto shown = AnswerMessageBox([&] { Open(path); });
+  ASSERT_TRUE(shown.has_value());
+  EXPECT_EQ(shown->text, "Out of memory.");
+  EXPECT_EQ(shown->icon, QMessageBox::Critical);
+  EXPECT_EQ(form->LoadedData(), nullptr);
+  EXPECT_EQ(form->ScrollBar1->maximum(), 2048);
+  // The program carries on.
+  Draw();
+  EXPECT_EQ(form->Label1->text(), "0x00000000");
+}
+
+TEST_F(WindowTest, ControlsCarryAccessibleNames) {
+  for (QWidget* widget : {static_cast<QWidget*>(form->Image1), static_cast<QWidget*>(form->ScrollBar1),
+                          static_cast<QWidget*>(form->ScrollBar2), static_cast<QWidget*>(form->Edit1)}) {
+    EXPECT_FALSE(widget->accessibleName().isEmpty()) << widget->objectName().toStdString();
+  }
+  QAccessibleInterface* button = QAccessible::queryAccessibleInterface(form->Button1);
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->text(QAccessible::Name), "Open File");
+}
+
+TEST(DisplayConversion, MatchesQtForEveryPixelValue) {
+  QImage all(256, 256, QImage::Format_RGB16);
+  for (int v = 0; v < 65536; ++v) {
+    reinterpret_cast<std::uint16_t*>(all.scanLine(v / 256))[v % 256] = static_cast<std::uint16_t>(v);
+  }
+  const QImage qt = all.convertToFormat(QImage::Format_RGB32);
+  std::vector<std::uint32_t> ours(65536);
+  for (int y = 0; y < 256; ++y) {
+    ConvertRgb16ToRgb32(reinterpret_cast<const std::uint16_t*>(all.constScanLine(y)), ours.data() + y * 256, 256);
+  }
+  for (int v = 0; v < 65536; ++v) {
+    const QRgb expected = qt.pixel(v % 256, v / 256);
+    ASSERT_EQ(ours[static_cast<std::size_t>(v)], expected) << std::hex << v;
+    ASSERT_EQ(Rgb16ToRgb32(static_cast<std::uint16_t>(v)), expected) << std::hex << v;
+  }
+}
+
+}  // namespace
