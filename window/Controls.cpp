@@ -49,9 +49,19 @@ void TLabel::SetCaption(const QString& caption) {
 }
 
 bool TLabel::event(QEvent* event) {
-  // Fit the stored caption too, before the label is first shown.
-  if (event->type() == QEvent::Polish) adjustSize();
-  return QLabel::event(event);
+  const bool handled = QLabel::event(event);
+  // Fit the stored caption too, and again whenever the font or style that
+  // measure it change.
+  switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
+      adjustSize();
+      break;
+    default:
+      break;
+  }
+  return handled;
 }
 
 TButton::TButton(QWidget* parent) : QPushButton(parent) {

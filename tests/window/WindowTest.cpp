@@ -105,6 +105,7 @@ TEST_F(WindowTest, ControlsStandAtTheirStoredPlaces) {
     EXPECT_EQ(widget->geometry(), control.geometry) << control.name;
   }
   EXPECT_EQ(form->Label1->pos(), QPoint(8, 296));
+  EXPECT_GE(form->Label1->width(), form->Label1->sizeHint().width()) << "the caption fits";
   EXPECT_EQ(form->ScrollBar1->singleStep(), 1);
   EXPECT_EQ(form->ScrollBar1->pageStep(), 256);
   EXPECT_EQ(form->ScrollBar2->singleStep(), 2);
@@ -148,6 +149,8 @@ TEST_F(WindowTest, OpenThenDrawShowsTheFileWordByWord) {
   const Pixels expected = Expected(white);
   EXPECT_EQ(BitmapPixels(*form), expected);
   EXPECT_EQ(form->Label1->text(), "0x00000000");
+  EXPECT_EQ(form->Label1->pos(), QPoint(8, 296));
+  EXPECT_GE(form->Label1->width(), form->Label1->sizeHint().width()) << "the label grew";
 
   // What reaches the screen is the same frame, widened to 32 bits.
   const QImage shown = form->Image1->grab().toImage().convertToFormat(QImage::Format_RGB32);

@@ -1,0 +1,119 @@
+// The built program as a user meets it: started on its own, driven with
+// real mouse and key events, and its picture read back from the screen.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+#include <QThread>
+
+#include "DisplayConversion.h"
+#include "Frame.h"
+#include "TempDir.h"
+
+using testing_support::CountingBytes;
+using testing_support::TempDir;
+
+namespace {
+
+// Runs xdotool and returns what it printed.
+QString XDoTool(const QStringList& arguments) {
+  QProcess tool;
+  tool.start(QStringLiteral("xdotool"), arguments);
+  if (!tool.waitForFinished(20000)) {
+    tool.kill();
+    return {};
+  }
+  return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+}
+
+template <typename Condition>
+bool WaitUntil(Condition condition, int milliseconds = 15000) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!condition()) {
+    if (clock.elapsed() > milliseconds) return false;
+    QThread::msleep(50);
+  }
+  return true;
+}
+
+class Program : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    viewer.setProcessEnvironment(environment);
+    viewer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    viewer.start(QStringLiteral(GBAVIEW_EXECUTABLE), {});
+    ASSERT_TRUE(viewer.waitForStarted());
+    window = XDoTool({"search", "--sync", "--name", "^Form1$"}).section('\n', 0, 0);
+    ASSERT_FALSE(window.isEmpty());
+    const QStringList shell = XDoTool({"getwindowgeometry", "--shell", window}).split('\n');
+    for (const QString& line : shell) {
+      if (line.startsWith("X=")) origin.setX(line.mid(2).toInt());
+      if (line.startsWith("Y=")) origin.setY(line.mid(2).toInt());
+    }
+  }
+
+  void TearDown() override {
+    viewer.kill();
+    viewer.waitForFinished();
+  }
+
+  void Click(QPoint inWindow) {
+    const QPoint at = origin + inWindow;
+    XDoTool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+  }
+
+  QString FocusedWindow() { return XDoTool({"getwindowfocus"}); }
+
+  QImage Picture() {
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, origin.x() + 8, origin.y() + 8, 256, 256)
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+  }
+
+  QProcess viewer;
+  QString window;
+  QPoint origin;
+};
+
+TEST_F(Program, OpensAFileThroughTheDialogAndDrawsItOnScreen) {
+  TempDir dir;
+  const auto bytes = CountingBytes(0x20000);  // one whole frame of 256 x 256 words
+  const std::string path = dir.Write("shown.bin", bytes);
+
+  Click({312 + 32, 8 + 12});  // Open File
+  ASSERT_TRUE(WaitUntil([&] { return FocusedWindow() != window; })) << "no dialog came up";
+  const QString dialog = FocusedWindow();
+  XDoTool({"type", "--delay", "2", QString::fromStdString(path)});
+  XDoTool({"key", "Return"});
+  ASSERT_TRUE(WaitUntil([&] { return FocusedWindow() != dialog; })) << "the dialog stayed";
+
+  // With 240 words a row, word i of the file is at column i % 240 of row i / 240.
+  const auto expectedAt = [&](int x, int y) -> QRgb {
+    if (x >= 240) return Rgb16ToRgb32(viewer::kWhitePixel);
+    const std::size_t at = 2 * static_cast<std::size_t>(y * 240 + x);
+    return Rgb16ToRgb32(viewer::ConvertWord(static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8)));
+  };
+  const auto shown = [&] {
+    const QImage picture = Picture();
+    for (int y = 0; y < 256; ++y) {
+      for (int x = 0; x < 256; ++x) {
+        if (picture.pixel(x, y) != expectedAt(x, y)) return false;
+      }
+    }
+    return true;
+  };
+  EXPECT_FALSE(shown()) << "drawn before Draw";
+  Click({312 + 32, 40 + 12});  // Draw
+  EXPECT_TRUE(WaitUntil(shown)) << "the screen does not show the file's words";
+  EXPECT_EQ(viewer.state(), QProcess::Running);
+}
+
+}  // namespace
