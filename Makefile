@@ -13,7 +13,7 @@ release: deps
 	cmake --build --preset release -j $(JOBS)
 
 run: release
-	@echo "The window comes next: the core is built and tested, the program is not there yet."
+	build/release/app/gbaview
 
 test: deps
 	cmake --preset debug
