@@ -22,6 +22,7 @@ test: deps
 
 bench: release
 	build/release/bench/core_bench
+	build/release/bench/window_bench
 
 clean:
 	rm -rf build

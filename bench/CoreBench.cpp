@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr std::size_t kFrameBytes = viewer::kFrameSize * viewer::kFrameSize * 2;
-
 // The frame as a bitmap holds it: rows one after another.
 class Bitmap final : public viewer::FrameRows {
  public:
@@ -41,16 +39,6 @@ const std::vector<std::uint8_t>& Data() {
   return data;
 }
 
-void Memcpy(benchmark::State& state) {
-  std::vector<std::uint8_t> target(kFrameBytes);
-  const std::uint8_t* source = Data().data();
-  for (auto _ : state) {
-    std::memcpy(target.data(), source, kFrameBytes);
-    benchmark::DoNotOptimize(target.data());
-    benchmark::ClobberMemory();
-  }
-}
-
 void Frame(benchmark::State& state, std::uint32_t size, std::uint32_t offset, std::int32_t width) {
   Bitmap bitmap;
   const viewer::FrameSource source{Data().data(), size, offset, width, 0};
@@ -62,7 +50,7 @@ void Frame(benchmark::State& state, std::uint32_t size, std::uint32_t offset, st
 }
 
 constexpr auto kAll = static_cast<std::uint32_t>(64u << 20);
-BENCHMARK(Memcpy)->Name("memcpy")->Repetitions(5);
+BENCHMARK(bench::MemcpyFrame)->Name("memcpy")->Repetitions(5);
 BENCHMARK_CAPTURE(Frame, width_256, kAll, 0, 256)->Name("width-256")->Repetitions(5);
 BENCHMARK_CAPTURE(Frame, width_240, kAll, 0, 240)->Name("width-240")->Repetitions(5);
 // Rows 0-127 inside, rows 128-255 past the end.

@@ -3,16 +3,40 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <unistd.h>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <map>
+#include <vector>
 
 namespace bench {
+
+void MemcpyFrame(benchmark::State& state) {
+  // Source and target in one block, both cache-line aligned and apart by a
+  // fixed amount: with the 16-byte skew that two separate large allocations
+  // can get, glibc's memcpy here runs 15 times slower, and the baseline
+  // would depend on the allocator's mood.
+  constexpr std::size_t kFrameBytes = 256 * 256 * 2;
+  constexpr std::size_t kTargetAt = kFrameBytes + 256;
+  auto* block = static_cast<unsigned char*>(std::aligned_alloc(64, kTargetAt + kFrameBytes));
+  std::memset(block, 0x5A, kTargetAt + kFrameBytes);
+  for (auto _ : state) {
+    std::memcpy(block + kTargetAt, block, kFrameBytes);
+    benchmark::DoNotOptimize(block);
+    benchmark::ClobberMemory();
+  }
+  std::free(block);
+}
 
 namespace {
 
 // Google Benchmark's own table, plus the fastest time seen for each name.
 class FastestReporter : public benchmark::ConsoleReporter {
  public:
+  FastestReporter()
+      : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_Defaults : OO_None) {}
+
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {

@@ -3,10 +3,15 @@
 // each, so that figures from one run on one machine are compared.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <string>
 #include <vector>
 
 namespace bench {
+
+// The baseline: copying one frame's worth of memory, 128 KiB.
+void MemcpyFrame(benchmark::State& state);
 
 struct Ratio {
   std::string label;        // what the line is headed with

@@ -1,10 +1,12 @@
 #include "Controls.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QWindow>
 
 #include <limits>
 
@@ -20,12 +22,39 @@ void TImage::SetBitmap(QImage bitmap) {
   update();
 }
 
-void TImage::Refresh() { repaint(); }
+// Paints the picture alone, straight into the window's backing store, and
+// shows it before returning. A QWidget::repaint() would also paint every
+// other control waiting for a repaint, the scroll bar that was just moved
+// among them, and that costs several times the picture itself; they are
+// left to the next round of the event loop, as for any other update.
+void TImage::Refresh() {
+  QWidget* top = window();
+  QBackingStore* store = top->backingStore();
+  QWindow* handle = top->windowHandle();
+  if (!isVisible() || !store || !handle || !handle->isExposed()) return;
+  const QPoint origin = mapTo(top, QPoint(0, 0));
+  const QRegion region = visibleRegion().translated(origin);
+  if (region.isEmpty()) return;
+
+  store->beginPaint(region);
+  {
+    QPainter painter(store->paintDevice());
+    painter.setClipRegion(region);
+    painter.translate(origin);
+    Paint(painter, rect());
+  }
+  store->endPaint();
+  store->flush(region, handle);
+}
 
 void TImage::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
+  Paint(painter, event->rect());
+}
+
+void TImage::Paint(QPainter& painter, const QRect& area) {
   const QRect picture(QPoint(0, 0), bitmap_.size());
-  if (!picture.contains(event->rect())) painter.fillRect(rect(), palette().window());
+  if (!picture.contains(area)) painter.fillRect(rect(), palette().window());
   if (bitmap_.isNull()) return;
 
   if (bitmap_.format() == QImage::Format_RGB16) {
@@ -35,7 +64,12 @@ void TImage::paintEvent(QPaintEvent* event) {
       ConvertRgb16ToRgb32(reinterpret_cast<const std::uint16_t*>(bitmap_.constScanLine(y)),
                           reinterpret_cast<std::uint32_t*>(display_.scanLine(y)), bitmap_.width());
     }
-    painter.drawImage(0, 0, display_);
+    // In strips: Qt hands a blit of many rows to worker threads, and waking
+    // them costs more than the copy itself.
+    constexpr int kStrip = 32;
+    for (int y = 0; y < display_.height(); y += kStrip) {
+      painter.drawImage(QPoint(0, y), display_, QRect(0, y, display_.width(), kStrip));
+    }
   } else {
     painter.drawImage(0, 0, bitmap_);
   }

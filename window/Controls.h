@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPainter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,13 +20,15 @@ class TImage : public QWidget {
 
   QImage& Bitmap() { return bitmap_; }
   void SetBitmap(QImage bitmap);
-  // Repaints at once, before returning.
+  // Repaints the picture on screen at once, before returning.
   void Refresh();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  void Paint(QPainter& painter, const QRect& area);
+
   QImage bitmap_;
   QImage display_;  // the bitmap as 32-bit pixels, reused from paint to paint
 };

@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -158,6 +159,27 @@ TEST_F(WindowTest, OpenThenDrawShowsTheFileWordByWord) {
   for (int y = 0; y < 256; ++y) {
     for (int x = 0; x < 256; ++x) {
       ASSERT_EQ(shown.pixel(x, y), Rgb16ToRgb32(expected[static_cast<std::size_t>(y * 256 + x)]))
+          << x << "," << y;
+    }
+  }
+}
+
+TEST_F(WindowTest, RedrawReachesTheScreenBeforeItReturns) {
+  Open(dir.Write("data.bin", CountingBytes(0x40000)));
+  QCoreApplication::processEvents();
+  form->ScrollBar1->setValue(7);  // no event is processed after this
+  Pixels white;
+  white.fill(kWhite);
+  const Pixels expected = Expected(white);
+  const QPoint at = form->Image1->mapTo(form.get(), QPoint(0, 0));
+  const QImage screen = QGuiApplication::primaryScreen()
+                            ->grabWindow(form->winId(), at.x(), at.y(), 256, 256)
+                            .toImage()
+                            .convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(screen.size(), QSize(256, 256));
+  for (int y = 0; y < 256; ++y) {
+    for (int x = 0; x < 256; ++x) {
+      ASSERT_EQ(screen.pixel(x, y), Rgb16ToRgb32(expected[static_cast<std::size_t>(y * 256 + x)]))
           << x << "," << y;
     }
   }

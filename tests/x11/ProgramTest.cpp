@@ -88,9 +88,13 @@ TEST_F(Program, OpensAFileThroughTheDialogAndDrawsItOnScreen) {
   const auto bytes = CountingBytes(0x20000);  // one whole frame of 256 x 256 words
   const std::string path = dir.Write("shown.bin", bytes);
 
+  // Clicks are lost until the window has painted itself once.
+  const QRgb white = Rgb16ToRgb32(viewer::kWhitePixel);
+  ASSERT_TRUE(WaitUntil([&] { return Picture().pixel(128, 128) == white; })) << "never painted";
   Click({312 + 32, 8 + 12});  // Open File
   ASSERT_TRUE(WaitUntil([&] { return FocusedWindow() != window; })) << "no dialog came up";
   const QString dialog = FocusedWindow();
+  QThread::msleep(300);  // the dialog takes keys once its file name field has the focus
   XDoTool({"type", "--delay", "2", QString::fromStdString(path)});
   XDoTool({"key", "Return"});
   ASSERT_TRUE(WaitUntil([&] { return FocusedWindow() != dialog; })) << "the dialog stayed";
@@ -111,9 +115,34 @@ TEST_F(Program, OpensAFileThroughTheDialogAndDrawsItOnScreen) {
     return true;
   };
   EXPECT_FALSE(shown()) << "drawn before Draw";
-  Click({312 + 32, 40 + 12});  // Draw
-  EXPECT_TRUE(WaitUntil(shown)) << "the screen does not show the file's words";
+  // A click that comes while the window still counts the closing dialog as
+  // modal is dropped, so Draw is clicked again until the picture shows; a
+  // second Draw draws the same frame.
+  bool drawn = false;
+  for (int attempt = 0; attempt < 10 && !drawn; ++attempt) {
+    Click({312 + 32, 40 + 12});  // Draw
+    drawn = WaitUntil(shown, 1500);
+  }
+  EXPECT_TRUE(drawn) << "the screen does not show the file's words";
   EXPECT_EQ(viewer.state(), QProcess::Running);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ProgramWithoutDisplay, SaysSoInOneLineAndStops) {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) environment.remove(name);
+  QProcess viewer;
+  viewer.setProcessEnvironment(environment);
+  viewer.start(QStringLiteral(GBAVIEW_EXECUTABLE), {});
+  ASSERT_TRUE(viewer.waitForFinished(20000));
+  EXPECT_EQ(viewer.exitCode(), 1);
+  const QString said = QString::fromUtf8(viewer.readAllStandardError()).trimmed();
+  EXPECT_FALSE(said.isEmpty());
+  EXPECT_FALSE(said.contains('\n')) << said.toStdString();
+  EXPECT_TRUE(said.contains("display")) << said.toStdString();
 }
 
 }  // namespace

@@ -1,0 +1,131 @@
+// A redraw through the window, from a move of the coarse bar to the
+// finished repaint, against memcpy of one frame; and the program's peak
+// memory with a 32 MiB file open, against the file plus an empty window.
+#include <QFile>
+#include <QTest>
+
+#include <cstdio>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "Ratios.h"
+#include "TApplication.h"
+#include "TempDir.h"
+#include "Unit1.h"
+
+namespace {
+
+constexpr std::size_t kBigFile = 32u << 20;
+
+void ShowAndOpen(TForm1& form, const std::string& path) {
+  form.show();
+  if (!QTest::qWaitForWindowExposed(&form)) std::fprintf(stderr, "the window was not shown\n");
+  if (path.empty()) return;
+  form.OpenDialog1->SetRunnerForTesting(
+      [path](const TOpenDialog&) { return std::optional<QString>(QString::fromStdString(path)); });
+  form.Button1->click();
+}
+
+void Redraw(benchmark::State& state) {
+  static testing_support::TempDir dir;
+  const std::string path = dir.Write("redraw.bin", testing_support::CountingBytes(4u << 20));
+  TForm1 form;
+  ShowAndOpen(form, path);
+  int position = 0;
+  for (auto _ : state) {
+    position = position == 1 ? 2 : 1;
+    form.ScrollBar1->setValue(position);  // redraws and repaints before it returns
+  }
+  if (form.LoadedSize() != 4u << 20) state.SkipWithError("the file did not open");
+}
+BENCHMARK(Redraw)->Name("redraw")->Repetitions(5);
+// The same move, and then the event loop's round that repaints the bar
+// and the label, Qt's own controls, after the picture.
+void RedrawWithControls(benchmark::State& state) {
+  static testing_support::TempDir dir;
+  const std::string path = dir.Write("redraw.bin", testing_support::CountingBytes(4u << 20));
+  TForm1 form;
+  ShowAndOpen(form, path);
+  int position = 0;
+  for (auto _ : state) {
+    position = position == 1 ? 2 : 1;
+    form.ScrollBar1->setValue(position);
+    QCoreApplication::processEvents();
+  }
+}
+BENCHMARK(RedrawWithControls)->Name("redraw-with-controls")->Repetitions(5);
+BENCHMARK(bench::MemcpyFrame)->Name("memcpy")->Repetitions(5);
+
+long PeakResidentKiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return -1;
+}
+
+// Runs this program again as a window with path open (or none), and returns
+// its peak resident memory in KiB.
+long ChildPeakKiB(const char* self, const std::string& path) {
+  int fds[2];
+  if (::pipe(fds) != 0) return -1;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::dup2(fds[1], STDOUT_FILENO);
+    ::execl(self, self, "--peak-memory", path.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(fds[1]);
+  char text[64] = {};
+  const ssize_t got = ::read(fds[0], text, sizeof text - 1);
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return got > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? std::atol(text) : -1;
+}
+
+int PeakMemoryChild(int argc, char** argv, const std::string& path) {
+  TApplication application(argc, argv);
+  TForm1 form;
+  ShowAndOpen(form, path);
+  form.Button2->click();
+  QTest::qWait(50);
+  std::printf("%ld\n", PeakResidentKiB());
+  return 0;
+}
+
+void ReportPeakMemory(const char* self) {
+  testing_support::TempDir dir;
+  const std::string path = dir.Write("big.bin", testing_support::CountingBytes(kBigFile));
+  const long empty = ChildPeakKiB(self, "");
+  const long withFile = ChildPeakKiB(self, path);
+  if (empty <= 0 || withFile <= 0) {
+    std::printf("memory 32MiB: not measured\n");
+    return;
+  }
+  const double fileKiB = static_cast<double>(kBigFile) / 1024.0;
+  std::printf("memory 32MiB: %.2f x (file + empty window)   [empty %ld KiB, with file %ld KiB]\n",
+              static_cast<double>(withFile) / (fileKiB + static_cast<double>(empty)), empty, withFile);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (argc == 3 && std::string(argv[1]) == "--peak-memory") return PeakMemoryChild(argc, argv, argv[2]);
+
+  int result = 0;
+  {
+    TApplication application(argc, argv);
+    result = bench::RunWithRatios(
+        argc, argv,
+        {{"redraw", "redraw", "memcpy", "memcpy"},
+         {"redraw with Qt's repaint of the bar and label", "redraw-with-controls", "memcpy", "memcpy"}});
+  }
+  ReportPeakMemory(argv[0]);
+  return result;
+}
