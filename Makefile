@@ -24,5 +24,24 @@ bench: release
 	build/release/bench/core_bench
 	build/release/bench/window_bench
 
+# The whole test suite again under AddressSanitizer, UndefinedBehaviorSanitizer
+# and LeakSanitizer: any report fails it.
+sanitize: deps
+	cmake --preset sanitize
+	cmake --build --preset sanitize -j $(JOBS)
+	ctest --preset sanitize -j $(JOBS)
+
+# Each fuzz target for FUZZ_SECONDS, where clang's libFuzzer runtime is there.
+FUZZ_SECONDS ?= 30
+fuzz: deps
+	@if ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1; then \
+	  cmake --preset fuzz && cmake --build --preset fuzz -j $(JOBS) && \
+	  scripts/fuzz-smoke "$(CURDIR)/build/fuzz" $(FUZZ_SECONDS); \
+	else \
+	  echo "fuzz: clang's libFuzzer runtime is not installed; the corpus still runs with make test"; \
+	fi
+
+check: test sanitize fuzz
+
 clean:
 	rm -rf build
