@@ -29,34 +29,24 @@ void ShowAndOpen(TForm1& form, const std::string& path) {
   form.Button1->click();
 }
 
-void Redraw(benchmark::State& state) {
+// A move of the coarse bar: it redraws and repaints the picture before it
+// returns. With withControls, each move is followed by the event loop's
+// round that repaints Qt's own controls, the bar and the label, as well.
+void Redraw(benchmark::State& state, bool withControls) {
   static testing_support::TempDir dir;
-  const std::string path = dir.Write("redraw.bin", testing_support::CountingBytes(4u << 20));
-  TForm1 form;
-  ShowAndOpen(form, path);
-  int position = 0;
-  for (auto _ : state) {
-    position = position == 1 ? 2 : 1;
-    form.ScrollBar1->setValue(position);  // redraws and repaints before it returns
-  }
-  if (form.LoadedSize() != 4u << 20) state.SkipWithError("the file did not open");
-}
-BENCHMARK(Redraw)->Name("redraw")->Repetitions(5);
-// The same move, and then the event loop's round that repaints the bar
-// and the label, Qt's own controls, after the picture.
-void RedrawWithControls(benchmark::State& state) {
-  static testing_support::TempDir dir;
-  const std::string path = dir.Write("redraw.bin", testing_support::CountingBytes(4u << 20));
+  static const std::string path = dir.Write("redraw.bin", testing_support::CountingBytes(4u << 20));
   TForm1 form;
   ShowAndOpen(form, path);
   int position = 0;
   for (auto _ : state) {
     position = position == 1 ? 2 : 1;
     form.ScrollBar1->setValue(position);
-    QCoreApplication::processEvents();
+    if (withControls) QCoreApplication::processEvents();
   }
+  if (form.LoadedSize() != 4u << 20) state.SkipWithError("the file did not open");
 }
-BENCHMARK(RedrawWithControls)->Name("redraw-with-controls")->Repetitions(5);
+BENCHMARK_CAPTURE(Redraw, picture, false)->Name("redraw")->Repetitions(5);
+BENCHMARK_CAPTURE(Redraw, controls, true)->Name("redraw-with-controls")->Repetitions(5);
 BENCHMARK(bench::MemcpyFrame)->Name("memcpy")->Repetitions(5);
 
 long PeakResidentKiB() {

@@ -64,12 +64,7 @@ void TImage::Paint(QPainter& painter, const QRect& area) {
       ConvertRgb16ToRgb32(reinterpret_cast<const std::uint16_t*>(bitmap_.constScanLine(y)),
                           reinterpret_cast<std::uint32_t*>(display_.scanLine(y)), bitmap_.width());
     }
-    // In strips: Qt hands a blit of many rows to worker threads, and waking
-    // them costs more than the copy itself.
-    constexpr int kStrip = 32;
-    for (int y = 0; y < display_.height(); y += kStrip) {
-      painter.drawImage(QPoint(0, y), display_, QRect(0, y, display_.width(), kStrip));
-    }
+    painter.drawImage(0, 0, display_);
   } else {
     painter.drawImage(0, 0, bitmap_);
   }

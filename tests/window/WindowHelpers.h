@@ -13,7 +13,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
+#include "DisplayConversion.h"
 #include "PlainFrame.h"
 #include "Unit1.h"
 
@@ -61,6 +63,29 @@ inline std::optional<ShownMessage> AnswerMessageBox(const std::function<void()>&
   poll.start();
   action();
   return shown;
+}
+
+inline Pixels WhiteFrame() {
+  Pixels pixels;
+  pixels.fill(viewer::kWhitePixel);
+  return pixels;
+}
+
+// Where a picture read back from the screen differs from frame widened to
+// 32 bits, said in words; empty when it shows the frame exactly.
+inline std::string ScreenDifference(const QImage& shown, const Pixels& frame) {
+  const QImage picture = shown.convertToFormat(QImage::Format_RGB32);
+  if (picture.size() != QSize(viewer::kFrameSize, viewer::kFrameSize)) return "not 256 x 256";
+  for (int y = 0; y < viewer::kFrameSize; ++y) {
+    for (int x = 0; x < viewer::kFrameSize; ++x) {
+      const QRgb expected = Rgb16ToRgb32(frame[static_cast<std::size_t>(y * viewer::kFrameSize + x)]);
+      if (picture.pixel(x, y) != expected) {
+        return QString("pixel %1,%2 is #%3, not #%4")
+            .arg(x).arg(y).arg(picture.pixel(x, y), 8, 16).arg(expected, 8, 16).toStdString();
+      }
+    }
+  }
+  return {};
 }
 
 inline Pixels BitmapPixels(TForm1& form) {

@@ -144,45 +144,26 @@ TEST_F(WindowTest, OpenThenDrawShowsTheFileWordByWord) {
   EXPECT_EQ(form->ScrollBar1->maximum(), 1024);
   EXPECT_TRUE(AllDrawnColumns(BitmapPixels(*form), 256, kWhite)) << "Open alone draws nothing";
 
-  Pixels white;
-  white.fill(kWhite);
   Draw();
-  const Pixels expected = Expected(white);
+  const Pixels expected = Expected(WhiteFrame());
   EXPECT_EQ(BitmapPixels(*form), expected);
   EXPECT_EQ(form->Label1->text(), "0x00000000");
   EXPECT_EQ(form->Label1->pos(), QPoint(8, 296));
   EXPECT_GE(form->Label1->width(), form->Label1->sizeHint().width()) << "the label grew";
 
   // What reaches the screen is the same frame, widened to 32 bits.
-  const QImage shown = form->Image1->grab().toImage().convertToFormat(QImage::Format_RGB32);
-  ASSERT_EQ(shown.size(), QSize(256, 256));
-  for (int y = 0; y < 256; ++y) {
-    for (int x = 0; x < 256; ++x) {
-      ASSERT_EQ(shown.pixel(x, y), Rgb16ToRgb32(expected[static_cast<std::size_t>(y * 256 + x)]))
-          << x << "," << y;
-    }
-  }
+  EXPECT_EQ(ScreenDifference(form->Image1->grab().toImage(), expected), "");
 }
 
 TEST_F(WindowTest, RedrawReachesTheScreenBeforeItReturns) {
   Open(dir.Write("data.bin", CountingBytes(0x40000)));
   QCoreApplication::processEvents();
   form->ScrollBar1->setValue(7);  // no event is processed after this
-  Pixels white;
-  white.fill(kWhite);
-  const Pixels expected = Expected(white);
+  const Pixels expected = Expected(WhiteFrame());
   const QPoint at = form->Image1->mapTo(form.get(), QPoint(0, 0));
-  const QImage screen = QGuiApplication::primaryScreen()
-                            ->grabWindow(form->winId(), at.x(), at.y(), 256, 256)
-                            .toImage()
-                            .convertToFormat(QImage::Format_RGB32);
-  ASSERT_EQ(screen.size(), QSize(256, 256));
-  for (int y = 0; y < 256; ++y) {
-    for (int x = 0; x < 256; ++x) {
-      ASSERT_EQ(screen.pixel(x, y), Rgb16ToRgb32(expected[static_cast<std::size_t>(y * 256 + x)]))
-          << x << "," << y;
-    }
-  }
+  const QImage screen =
+      QGuiApplication::primaryScreen()->grabWindow(form->winId(), at.x(), at.y(), 256, 256).toImage();
+  EXPECT_EQ(ScreenDifference(screen, expected), "");
 }
 
 TEST_F(WindowTest, CoarseBarMovesByRowsAndRedraws) {
@@ -192,9 +173,7 @@ TEST_F(WindowTest, CoarseBarMovesByRowsAndRedraws) {
   EXPECT_EQ(form->ScrollBar1->value(), 1);
   EXPECT_EQ(form->ViewOffset(), 480u);
   EXPECT_EQ(form->Label1->text(), "0x000001E0");
-  Pixels white;
-  white.fill(kWhite);
-  EXPECT_EQ(BitmapPixels(*form), Expected(white));
+  EXPECT_EQ(BitmapPixels(*form), Expected(WhiteFrame()));
 
   QTest::keyClick(form->ScrollBar1, Qt::Key_PageDown);
   EXPECT_EQ(form->ScrollBar1->value(), 257);
@@ -214,9 +193,7 @@ TEST_F(WindowTest, FineBarStepsByTwoAndSixteenAndLeavesTheLabel) {
   ClickPart(form->ScrollBar2, QStyle::SC_ScrollBarAddPage);
   EXPECT_EQ(form->ScrollBar2->value(), 18);
   EXPECT_EQ(form->Label1->text(), "0x00000000");
-  Pixels white;
-  white.fill(kWhite);
-  EXPECT_EQ(BitmapPixels(*form), Expected(white));
+  EXPECT_EQ(BitmapPixels(*form), Expected(WhiteFrame()));
 }
 
 TEST_F(WindowTest, DraggingTheThumbRedrawsAtEveryStep) {
