@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -115,14 +116,20 @@ TEST_F(WindowTest, ControlsStandAtTheirStoredPlaces) {
   EXPECT_FALSE(form->Button2->isDefault() || form->Button2->autoDefault());
 }
 
-TEST_F(WindowTest, ResizingMovesNoControl) {
+TEST_F(WindowTest, ResizingMovesNoControlAndScrollsWhenTooSmall) {
+  const auto* client = form->findChild<QScrollArea*>();
+  ASSERT_NE(client, nullptr);
   const QPoint image = form->Image1->mapTo(form.get(), QPoint(0, 0));
+  EXPECT_FALSE(client->verticalScrollBar()->isVisible());
   form->resize(200, 150);
   QTest::qWait(20);
   EXPECT_EQ(form->Image1->mapTo(form.get(), QPoint(0, 0)), image);
+  EXPECT_TRUE(client->verticalScrollBar()->isVisible());
+  EXPECT_TRUE(client->horizontalScrollBar()->isVisible());
   form->resize(600, 500);
   QTest::qWait(20);
   EXPECT_EQ(form->Image1->mapTo(form.get(), QPoint(0, 0)), image);
+  EXPECT_FALSE(client->verticalScrollBar()->isVisible());
 }
 
 TEST_F(WindowTest, TabVisitsControlsInTabOrder) {
