@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "Loading.h"
@@ -44,6 +45,8 @@ struct SizeCase {
   std::uint32_t blockSize;
 };
 
+void PrintTo(const SizeCase& c, std::ostream* out) { *out << c.fileSize << " bytes"; }
+
 class LoadFileSizeTest : public ::testing::TestWithParam<SizeCase> {};
 
 TEST_P(LoadFileSizeTest, HoldsTheFileThenZeros) {
@@ -65,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, LoadFileSizeTest,
                          ::testing::Values(SizeCase{0, 0x40000}, SizeCase{10, 0x40000},
                                            SizeCase{0x40000, 0x40000},
                                            SizeCase{0x40001, 0x40001},
-                                           SizeCase{0x400000, 0x400000}));
+                                           SizeCase{0x400000, 0x400000}),
+                         [](const auto& test) { return "bytes_" + std::to_string(test.param.fileSize); });
 
 // Blocks handed out by the test allocator start dirty, so a byte the loader
 // forgot to write shows.
@@ -144,12 +148,34 @@ INSTANTIATE_TEST_SUITE_P(
                     "it is not a regular file"}),
     [](const auto& test) { return std::string(test.param.name); });
 
+// Root reads every file, so as root the load runs in a child that has
+// given up root for the "nobody" user.
 TEST(LoadFile, UnreadableFileIsRefused) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
   TempDir dir;
   const auto path = dir.Write("locked.bin", CountingBytes(10));
   std::filesystem::permissions(path, std::filesystem::perms::none);
-  EXPECT_THROW(LoadFile(path, [](std::uint32_t) {}), LoadError);
+  const auto refused = [&path] {
+    try {
+      LoadFile(path, [](std::uint32_t) {});
+    } catch (const LoadError& e) {
+      return std::string(e.what()).find("Permission denied") != std::string::npos;
+    }
+    return false;
+  };
+  if (::geteuid() != 0) {
+    EXPECT_TRUE(refused());
+    return;
+  }
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    constexpr uid_t kNobody = 65534;
+    const bool dropped = ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0;
+    ::_exit(dropped && refused() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 }  // namespace

@@ -4,9 +4,23 @@
 
 #include "TApplication.h"
 
+namespace {
+
+// The offscreen platform warns of every window it cannot size by hints;
+// that says nothing about the program.
+QtMessageHandler standardHandler = nullptr;
+
+void DropPlatformNoise(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (message.contains(QLatin1String("does not support propagateSizeHints"))) return;
+  standardHandler(type, context, message);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  standardHandler = qInstallMessageHandler(DropPlatformNoise);
   TApplication application(argc, argv);
   return RUN_ALL_TESTS();
 }
