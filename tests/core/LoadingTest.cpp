@@ -153,7 +153,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LoadFile, UnreadableFileIsRefused) {
   TempDir dir;
   const auto path = dir.Write("locked.bin", CountingBytes(10));
-  std::filesystem::permissions(path, std::filesystem::perms::none);
+  // Anyone may pass through the folder; only the file itself is closed.
+  using std::filesystem::perms;
+  std::filesystem::permissions(dir.path(), perms::owner_all | perms::group_exec | perms::others_exec);
+  std::filesystem::permissions(path, perms::none);
   const auto refused = [&path] {
     try {
       LoadFile(path, [](std::uint32_t) {});
