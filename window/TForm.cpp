@@ -1,6 +1,6 @@
 #include "TForm.h"
 
-#include <QTimer>
+#include <QEvent>
 #include <QVariant>
 
 TForm::TForm(QWidget* parent) : QWidget(parent) {}
@@ -11,17 +11,22 @@ void TForm::PlaceAtStoredGeometry() {
   const QRect outer = StoredOuterGeometry();
   if (outer.isNull()) return;
   move(outer.topLeft());
-  resize(outer.size() - (frameGeometry().size() - size()));
+  resize(outer.size());
 }
 
-void TForm::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  if (sized_) return;
-  sized_ = true;
-  // The window manager's frame is known only once the window is mapped.
-  QTimer::singleShot(0, this, [this] {
-    const QRect outer = StoredOuterGeometry();
+bool TForm::event(QEvent* event) {
+  const bool handled = QWidget::event(event);
+  // The frame's size is known only after the window manager has framed the
+  // window, which it tells in a move or resize some time after the show.
+  // Without a window manager there is no frame and the size stays.
+  if (!frameCounted_ && isVisible() &&
+      (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
     const QSize frame = frameGeometry().size() - size();
-    if (!outer.isNull() && frame != QSize(0, 0)) resize(outer.size() - frame);
-  });
+    const QRect outer = StoredOuterGeometry();
+    if (frame != QSize(0, 0) && !outer.isNull()) {
+      frameCounted_ = true;
+      resize(outer.size() - frame);
+    }
+  }
+  return handled;
 }

@@ -9,12 +9,12 @@ class TForm : public QWidget {
   explicit TForm(QWidget* parent = nullptr);
 
  protected:
-  // Moves the window to the stored place and gives it the stored outer size
-  // as far as the frame's size is known yet; the first show corrects it.
+  // Moves the window to the stored place and gives it the stored size; the
+  // size is corrected for the window manager's frame once it is known.
   void PlaceAtStoredGeometry();
-  void showEvent(QShowEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   QRect StoredOuterGeometry() const;
-  bool sized_ = false;
+  bool frameCounted_ = false;
 };
