@@ -17,13 +17,17 @@ void TForm::PlaceAtStoredGeometry() {
 bool TForm::event(QEvent* event) {
   const bool handled = QWidget::event(event);
   // The frame's size is known only after the window manager has framed the
-  // window, which it tells in a move or resize some time after the show.
-  // Without a window manager there is no frame and the size stays.
+  // window, which it may tell in a move or resize some time after the show.
+  // Without a window manager there is no frame and the size stays; once
+  // anyone else has sized the window, it is theirs.
+  const auto type = event->type();
   if (!frameCounted_ && isVisible() &&
-      (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
-    const QSize frame = frameGeometry().size() - size();
+      (type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize)) {
     const QRect outer = StoredOuterGeometry();
-    if (frame != QSize(0, 0) && !outer.isNull()) {
+    const QSize frame = frameGeometry().size() - size();
+    if (outer.isNull() || size() != outer.size()) {
+      frameCounted_ = true;
+    } else if (frame != QSize(0, 0)) {
       frameCounted_ = true;
       resize(outer.size() - frame);
     }

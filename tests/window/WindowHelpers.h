@@ -13,11 +13,18 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "DisplayConversion.h"
 #include "PlainFrame.h"
 #include "Unit1.h"
+
+// Readable failures for Qt's geometry types.
+inline void PrintTo(const QRect& r, std::ostream* out) {
+  *out << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+}
+inline void PrintTo(const QPoint& p, std::ostream* out) { *out << p.x() << "," << p.y(); }
 
 namespace testing_support {
 

@@ -116,6 +116,11 @@ TEST_F(WindowTest, ControlsStandAtTheirStoredPlaces) {
   EXPECT_FALSE(form->Button2->isDefault() || form->Button2->autoDefault());
 }
 
+TEST_F(WindowTest, OpensAtItsStoredPlaceAndOuterSize) {
+  QTest::qWait(20);
+  EXPECT_EQ(form->frameGeometry(), QRect(218, 99, 397, 350));
+}
+
 TEST_F(WindowTest, ResizingMovesNoControlAndScrollsWhenTooSmall) {
   const auto* client = form->findChild<QScrollArea*>();
   ASSERT_NE(client, nullptr);
