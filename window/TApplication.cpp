@@ -18,3 +18,13 @@ void TApplication::ShowException(const char* message) {
                   activeWindow());
   box.exec();
 }
+
+void ReportFailure(const char* message) noexcept {
+  try {
+    if (auto* application = dynamic_cast<TApplication*>(QCoreApplication::instance())) {
+      application->ShowException(message);
+    }
+  } catch (...) {
+    // Nothing is left to report with; the program carries on.
+  }
+}

@@ -19,6 +19,9 @@ class TApplication : public QApplication {
   QString Title() const;
 };
 
+// Shows a failure through the running TApplication, if there is one.
+void ReportFailure(const char* message) noexcept;
+
 // Runs an event handler; a failure it lets out is shown by the application
 // instead of crossing Qt's event loop.
 template <typename Handler>
@@ -26,13 +29,9 @@ void RunHandler(Handler&& handler) noexcept {
   try {
     std::forward<Handler>(handler)();
   } catch (const std::exception& failure) {
-    if (auto* app = dynamic_cast<TApplication*>(QCoreApplication::instance())) {
-      app->ShowException(failure.what());
-    }
+    ReportFailure(failure.what());
   } catch (...) {
-    if (auto* app = dynamic_cast<TApplication*>(QCoreApplication::instance())) {
-      app->ShowException("Unknown failure");
-    }
+    ReportFailure("Unknown failure");
   }
 }
 

@@ -69,7 +69,18 @@ class Program : public ::testing::Test {
     XDoTool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click", "1"});
   }
 
-  QString FocusedWindow() { return XDoTool({"getwindowfocus"}); }
+  QStringList VisibleWindows() {
+    return XDoTool({"search", "--onlyvisible", "--pid", QString::number(viewer.processId()), ""})
+        .split('\n', Qt::SkipEmptyParts);
+  }
+
+  // A window of the viewer's that is shown now and was not before: a dialog.
+  QString NewWindow(const QStringList& before) {
+    for (const QString& id : VisibleWindows()) {
+      if (!before.contains(id)) return id;
+    }
+    return {};
+  }
 
   QImage Picture() {
     return QGuiApplication::primaryScreen()
@@ -91,13 +102,18 @@ TEST_F(Program, OpensAFileThroughTheDialogAndDrawsItOnScreen) {
   // Clicks are lost until the window has painted itself once.
   const QRgb white = Rgb16ToRgb32(viewer::kWhitePixel);
   ASSERT_TRUE(WaitUntil([&] { return Picture().pixel(128, 128) == white; })) << "never painted";
+  const QStringList before = VisibleWindows();
   Click({312 + 32, 8 + 12});  // Open File
-  ASSERT_TRUE(WaitUntil([&] { return FocusedWindow() != window; })) << "no dialog came up";
-  const QString dialog = FocusedWindow();
+  QString dialog;
+  ASSERT_TRUE(WaitUntil([&] {
+    dialog = NewWindow(before);
+    return !dialog.isEmpty();
+  })) << "no dialog came up";
+  XDoTool({"windowfocus", "--sync", dialog});
   QThread::msleep(300);  // the dialog takes keys once its file name field has the focus
   XDoTool({"type", "--delay", "2", QString::fromStdString(path)});
   XDoTool({"key", "Return"});
-  ASSERT_TRUE(WaitUntil([&] { return FocusedWindow() != dialog; })) << "the dialog stayed";
+  ASSERT_TRUE(WaitUntil([&] { return NewWindow(before).isEmpty(); })) << "the dialog stayed";
 
   // With 240 words a row, word i of the file is at column i % 240 of row i / 240.
   const auto expectedAt = [&](int x, int y) -> QRgb {
