@@ -5,21 +5,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Vectorise.h"
+
 namespace viewer {
 
 namespace {
 
-// Converting a run of words is the whole cost of a frame; on x86-64 an AVX2
-// copy is picked at load time, the portable build still runs everywhere.
-#if defined(__x86_64__) && defined(__has_attribute)
-#if __has_attribute(target_clones)
-#define VIEWER_CLONES __attribute__((target_clones("avx2", "default")))
-#endif
-#endif
-#ifndef VIEWER_CLONES
-#define VIEWER_CLONES
-#endif
-
+// Converting a run of words is the whole cost of a frame.
 VIEWER_CLONES void ConvertRun(const std::uint8_t* source, std::uint16_t* pixels,
                               int count) {
   for (int i = 0; i < count; ++i) {

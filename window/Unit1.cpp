@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <stdexcept>
+
 #include "Commands.h"
 #include "Frame.h"
 #include "TApplication.h"

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -138,11 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "No such file or directory"},
         BadPathCase{"folder", [](const TempDir& d) { return d.path().string(); }, "it is a folder"},
         BadPathCase{"fifo",
-                    [](const TempDir& d) {
-                      const auto fifo = (d.path() / "pipe.bin").string();
-                      if (::mkfifo(fifo.c_str(), 0600) != 0) throw std::runtime_error("mkfifo");
-                      return fifo;
-                    },
+                    [](const TempDir& d) { return d.Fifo("pipe.bin"); },
                     "it is not a regular file"},
         BadPathCase{"device", [](const TempDir&) { return std::string("/dev/zero"); },
                     "it is not a regular file"}),

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace testing_support {
 
 class TempDir {
@@ -26,6 +28,14 @@ class TempDir {
   }
 
   const std::filesystem::path& path() const { return path_; }
+
+  // A named pipe with no writer: opening it for reading blocks unless the
+  // reader takes care.
+  std::string Fifo(const std::string& name) const {
+    const auto fifo = (path_ / name).string();
+    if (::mkfifo(fifo.c_str(), 0600) != 0) throw std::runtime_error("cannot make " + fifo);
+    return fifo;
+  }
 
   std::string Write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
     const auto file = path_ / name;

@@ -7,7 +7,6 @@
 #include <QScrollArea>
 #include <QTest>
 
-#include <sys/stat.h>
 
 #include "Commands.h"
 #include "DisplayConversion.h"
@@ -393,11 +392,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "No such file or directory"},
         FailedOpenCase{"folder", [](const TempDir& d) { return d.path().string(); }, "it is a folder"},
         FailedOpenCase{"fifo",
-                       [](const TempDir& d) {
-                         const auto fifo = (d.path() / "pipe.bin").string();
-                         ::mkfifo(fifo.c_str(), 0600);
-                         return fifo;
-                       },
+                       [](const TempDir& d) { return d.Fifo("pipe.bin"); },
                        "it is not a regular file"}),
     [](const auto& test) { return std::string(test.param.name); });
 
