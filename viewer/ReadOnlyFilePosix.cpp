@@ -1,6 +1,5 @@
 #include "ReadOnlyFile.h"
 
-#include "Loading.h"
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +7,8 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "Loading.h"
 
 namespace viewer {
 
