@@ -3,7 +3,9 @@
 // when the program loads, so one build runs everywhere at full speed.
 #pragma once
 
-#if defined(__x86_64__) && defined(__has_attribute)
+// The pick is made through an ELF indirect function, so other object
+// formats (Windows, with any compiler) get the portable copy alone.
+#if defined(__x86_64__) && defined(__ELF__) && defined(__has_attribute)
 #if __has_attribute(target_clones)
 #define VIEWER_CLONES __attribute__((target_clones("avx2", "default")))
 #endif
