@@ -3,7 +3,7 @@
 # nothing else.
 JOBS ?= $(shell nproc)
 
-.PHONY: deps release run test bench check sanitize fuzz clean
+.PHONY: deps release run test bench check sanitize fuzz package clean
 
 deps:
 	@scripts/install-deps
@@ -42,6 +42,15 @@ fuzz: deps
 	fi
 
 check: test sanitize fuzz
+
+# The Debian package build/package/gbaview_<version>_<arch>.deb, from an
+# optimised build with Debian's hardening flags, all of them.
+package: export DEB_BUILD_MAINT_OPTIONS = hardening=+all
+package: deps
+	cmake --preset package \
+	  -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)"
+	cmake --build --preset package -j $(JOBS) --target package
 
 clean:
 	rm -rf build
