@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
   }
   const QImage original(QString::fromLocal8Bit(argv[1]));
   const int factor = std::atoi(argv[2]);
-  if (original.isNull() || factor < 1 || factor > 64) {
+  if (original.isNull() || factor < 1) {
     std::fprintf(stderr, "enlarge-icon: cannot enlarge %s by %s\n", argv[1], argv[2]);
     return 1;
   }
