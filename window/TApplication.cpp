@@ -2,10 +2,22 @@
 
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QSettings>
 
 #include "ErrorReport.h"
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  // The program keeps no settings, but Qt's file dialog saves its own (the
+  // last folder, the view) in the user's QtProject.conf whenever it closes.
+  // Their place is made one that can never be created, so nothing is read
+  // from it or written to it. (On Windows they go to the registry, which
+  // has no such place.)
+#ifndef Q_OS_WIN
+  for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+    QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null"));
+  }
+#endif
+}
 
 QString TApplication::Title() const {
   const QString file = QFileInfo(applicationFilePath()).fileName();

@@ -10,6 +10,11 @@
 #include <QScreen>
 #include <QThread>
 
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "DisplayConversion.h"
 #include "Frame.h"
 #include "TempDir.h"
@@ -46,6 +51,11 @@ class Program : public ::testing::Test {
   void SetUp() override {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    // A home of its own, so that a file the viewer writes there shows.
+    environment.insert(QStringLiteral("HOME"), QString::fromStdString(home.path().string()));
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"}) {
+      environment.remove(QString::fromLatin1(name));
+    }
     viewer.setProcessEnvironment(environment);
     viewer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     viewer.start(QStringLiteral(GBAVIEW_EXECUTABLE), {});
@@ -89,6 +99,37 @@ class Program : public ::testing::Test {
         .convertToFormat(QImage::Format_RGB32);
   }
 
+  // Clicks Open File and waits for the file dialog to come up.
+  QString OpenTheDialog() {
+    // Clicks are lost until the window has painted itself once.
+    const QRgb white = Rgb16ToRgb32(viewer::kWhitePixel);
+    if (!WaitUntil([&] { return Picture().pixel(128, 128) == white; })) return {};
+    const QStringList before = VisibleWindows();
+    Click({312 + 32, 8 + 12});  // Open File
+    QString dialog;
+    if (!WaitUntil([&] {
+          dialog = NewWindow(before);
+          return !dialog.isEmpty();
+        })) {
+      return {};
+    }
+    XDoTool({"windowfocus", "--sync", dialog});
+    QThread::msleep(300);  // the dialog takes keys once its file name field has the focus
+    return dialog;
+  }
+
+  // Clicks Draw until the picture's top-left pixel shows colour: a click
+  // that comes while the window still counts the closing dialog as modal
+  // is dropped.
+  bool DrawUntil(const std::function<bool()>& shown) {
+    for (int attempt = 0; attempt < 10; ++attempt) {
+      Click({312 + 32, 40 + 12});  // Draw
+      if (WaitUntil(shown, 1500)) return true;
+    }
+    return false;
+  }
+
+  TempDir home;
   QProcess viewer;
   QString window;
   QPoint origin;
@@ -99,18 +140,8 @@ TEST_F(Program, OpensAFileThroughTheDialogAndDrawsItOnScreen) {
   const auto bytes = CountingBytes(0x20000);  // one whole frame of 256 x 256 words
   const std::string path = dir.Write("shown.bin", bytes);
 
-  // Clicks are lost until the window has painted itself once.
-  const QRgb white = Rgb16ToRgb32(viewer::kWhitePixel);
-  ASSERT_TRUE(WaitUntil([&] { return Picture().pixel(128, 128) == white; })) << "never painted";
   const QStringList before = VisibleWindows();
-  Click({312 + 32, 8 + 12});  // Open File
-  QString dialog;
-  ASSERT_TRUE(WaitUntil([&] {
-    dialog = NewWindow(before);
-    return !dialog.isEmpty();
-  })) << "no dialog came up";
-  XDoTool({"windowfocus", "--sync", dialog});
-  QThread::msleep(300);  // the dialog takes keys once its file name field has the focus
+  ASSERT_FALSE(OpenTheDialog().isEmpty()) << "no dialog came up";
   XDoTool({"type", "--delay", "2", QString::fromStdString(path)});
   XDoTool({"key", "Return"});
   ASSERT_TRUE(WaitUntil([&] { return NewWindow(before).isEmpty(); })) << "the dialog stayed";
@@ -131,16 +162,27 @@ TEST_F(Program, OpensAFileThroughTheDialogAndDrawsItOnScreen) {
     return true;
   };
   EXPECT_FALSE(shown()) << "drawn before Draw";
-  // A click that comes while the window still counts the closing dialog as
-  // modal is dropped, so Draw is clicked again until the picture shows; a
-  // second Draw draws the same frame.
-  bool drawn = false;
-  for (int attempt = 0; attempt < 10 && !drawn; ++attempt) {
-    Click({312 + 32, 40 + 12});  // Draw
-    drawn = WaitUntil(shown, 1500);
-  }
-  EXPECT_TRUE(drawn) << "the screen does not show the file's words";
+  // A second Draw draws the same frame.
+  EXPECT_TRUE(DrawUntil(shown)) << "the screen does not show the file's words";
   EXPECT_EQ(viewer.state(), QProcess::Running);
+}
+
+// Qt's file dialog keeps its last folder and view in the user's settings
+// unless told otherwise; the viewer writes no file at all.
+TEST_F(Program, UsingTheFileDialogWritesNoFile) {
+  const QStringList before = VisibleWindows();
+  ASSERT_FALSE(OpenTheDialog().isEmpty()) << "no dialog came up";
+  XDoTool({"key", "Escape"});
+  ASSERT_TRUE(WaitUntil([&] { return NewWindow(before).isEmpty(); })) << "the dialog stayed";
+  // Once Draw shows the fill colour, the Open that ran the dialog is over.
+  const QRgb fill = Rgb16ToRgb32(viewer::kFillPixel);
+  ASSERT_TRUE(DrawUntil([&] { return Picture().pixel(0, 0) == fill; }));
+
+  std::vector<std::string> written;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(home.path())) {
+    written.push_back(entry.path().string());
+  }
+  EXPECT_TRUE(written.empty()) << "the viewer wrote " << ::testing::PrintToString(written);
 }
 
 }  // namespace
