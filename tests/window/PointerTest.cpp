@@ -34,16 +34,10 @@ class PointerTest : public ::testing::Test {
         << "the tooltip stays after the pointer left the picture";
   }
 
-  void Open(const std::string& path) {
-    form->OpenDialog1->SetRunnerForTesting(
-        [path](const TOpenDialog&) { return std::optional(QString::fromStdString(path)); });
-    QTest::mouseClick(form->Button1, Qt::LeftButton);
-  }
-  void Draw() { QTest::mouseClick(form->Button2, Qt::LeftButton); }
+  void Open(const std::string& path) { OpenWithDialog(*form, path); }
+  void Draw() { ClickDraw(*form); }
   void CommitWidth(const QString& text) {
-    QTest::mouseClick(form->Edit1, Qt::LeftButton);
-    form->Edit1->selectAll();
-    QTest::keyClicks(form->Edit1, text);
+    TypeWidth(*form, text);
     QTest::keyClick(form->Edit1, Qt::Key_Tab);
   }
 
