@@ -56,16 +56,16 @@ void TImage::SetBitmap(QImage bitmap) {
   update();
 }
 
-// Paints the picture alone, straight into the window's backing store, and
-// shows it before returning. A QWidget::repaint() would also paint every
-// other control waiting for a repaint, the scroll bar that was just moved
-// among them, and that costs several times the picture itself; they are
-// left to the next round of the event loop, as for any other update.
 void TImage::Refresh() {
   RepaintNow();
   if (pointed_) PointedPixelChanged();  // the pixel may show another word now
 }
 
+// Paints the picture alone, straight into the window's backing store, and
+// shows it before returning. A QWidget::repaint() would also paint every
+// other control waiting for a repaint, the scroll bar that was just moved
+// among them, and that costs several times the picture itself; they are
+// left to the next round of the event loop, as for any other update.
 void TImage::RepaintNow() {
   QWidget* top = window();
   QBackingStore* store = top->backingStore();

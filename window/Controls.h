@@ -25,7 +25,6 @@ class TImage : public QWidget {
  public:
   explicit TImage(QWidget* parent = nullptr);
 
-  const QImage& Bitmap() const { return bitmap_; }
   QImage& Bitmap() { return bitmap_; }
   void SetBitmap(QImage bitmap);
   // Repaints the picture on screen at once, before returning, and brings
