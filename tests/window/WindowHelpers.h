@@ -50,7 +50,7 @@ inline void ClickPart(QScrollBar* bar, QStyle::SubControl part) {
 
 // The user's steps with the window.
 // Answers the next Open's dialog with path, or cancels it.
-inline void AnswerDialog(TForm1& form, std::optional<QString> path) {
+inline void AnswerDialog(TForm1& form, const std::optional<QString>& path) {
   form.OpenDialog1->SetRunnerForTesting([path](const TOpenDialog&) { return path; });
 }
 inline void OpenWithDialog(TForm1& form, const std::string& path) {

@@ -29,7 +29,7 @@ class WindowTest : public ::testing::Test {
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
   }
 
-  void AnswerDialog(std::optional<QString> path) { testing_support::AnswerDialog(*form, std::move(path)); }
+  void AnswerDialog(const std::optional<QString>& path) { testing_support::AnswerDialog(*form, path); }
   void Open(const std::string& path) { OpenWithDialog(*form, path); }
   void Draw() { ClickDraw(*form); }
   void TypeWidth(const QString& text) { testing_support::TypeWidth(*form, text); }
