@@ -1,20 +1,54 @@
 #include "Controls.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QBackingStore>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <QWindow>
+#include <QtMath>
 
 #include <limits>
 
 #include "DisplayConversion.h"
 
+namespace {
+
+// The picture to a screen reader: while the pointer is on it, its
+// description is what the tooltip says of the pixel under the pointer;
+// otherwise the description it was given.
+class PictureAccessibility : public QAccessibleWidget {
+ public:
+  explicit PictureAccessibility(TImage* image) : QAccessibleWidget(image, QAccessible::Graphic) {}
+
+  QString text(QAccessible::Text which) const override {
+    if (which == QAccessible::Description) {
+      const QString pixel = static_cast<const TImage*>(widget())->PointedPixelText();
+      if (!pixel.isEmpty()) return pixel;
+    }
+    return QAccessibleWidget::text(which);
+  }
+};
+
+QAccessibleInterface* PictureAccessibilityFor(const QString&, QObject* object) {
+  auto* image = dynamic_cast<TImage*>(object);
+  return image ? new PictureAccessibility(image) : nullptr;
+}
+
+}  // namespace
+
 TImage::TImage(QWidget* parent) : QWidget(parent) {
   // paintEvent covers the whole control, so Qt need not clear it first.
   setAttribute(Qt::WA_OpaquePaintEvent);
+  // The pixel under the pointer is followed even with no button down.
+  setMouseTracking(true);
+  static const bool accessibilityInstalled =
+      (QAccessible::installFactory(PictureAccessibilityFor), true);
+  (void)accessibilityInstalled;
 }
 
 void TImage::SetBitmap(QImage bitmap) {
@@ -22,12 +56,17 @@ void TImage::SetBitmap(QImage bitmap) {
   update();
 }
 
+void TImage::Refresh() {
+  RepaintNow();
+  if (pointed_) PointedPixelChanged();  // the pixel may show another word now
+}
+
 // Paints the picture alone, straight into the window's backing store, and
 // shows it before returning. A QWidget::repaint() would also paint every
 // other control waiting for a repaint, the scroll bar that was just moved
 // among them, and that costs several times the picture itself; they are
 // left to the next round of the event loop, as for any other update.
-void TImage::Refresh() {
+void TImage::RepaintNow() {
   QWidget* top = window();
   QBackingStore* store = top->backingStore();
   QWindow* handle = top->windowHandle();
@@ -50,6 +89,59 @@ void TImage::Refresh() {
 void TImage::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   Paint(painter, event->rect());
+}
+
+QString TImage::PointedPixelText() const {
+  return pointed_ && pixelText_ ? pixelText_(*pointed_) : QString();
+}
+
+bool TImage::event(QEvent* event) {
+  if (event->type() != QEvent::ToolTip) return QWidget::event(event);
+  // The pointer has rested on the picture: the tooltip comes up after
+  // Qt's usual delay, and from then on follows the pointer.
+  const auto* help = static_cast<QHelpEvent*>(event);
+  PointAt(help->pos(), help->globalPos());
+  if (PointedPixelText().isEmpty()) {
+    QToolTip::hideText();
+    event->ignore();
+  } else {
+    ShowTip();
+  }
+  return true;
+}
+
+void TImage::mouseMoveEvent(QMouseEvent* event) {
+  const QPointF at = event->position();
+  PointAt(QPoint(qFloor(at.x()), qFloor(at.y())), event->globalPosition().toPoint());
+  event->accept();
+}
+
+void TImage::leaveEvent(QEvent* event) {
+  PointAt(std::nullopt, {});
+  QWidget::leaveEvent(event);
+}
+
+void TImage::PointAt(std::optional<QPoint> pixel, const QPoint& global) {
+  if (pixel && !QRect(QPoint(0, 0), bitmap_.size()).contains(*pixel)) pixel.reset();
+  pointer_ = global;
+  if (pixel == pointed_) return;
+  pointed_ = pixel;
+  if (!pointed_) QToolTip::hideText();
+  PointedPixelChanged();
+}
+
+void TImage::PointedPixelChanged() {
+  // A tooltip shown while the pointer is on the picture is this one's; a
+  // hidden one waits for the pointer to rest again.
+  if (pointed_ && QToolTip::isVisible()) ShowTip();
+  QAccessibleEvent changed(this, QAccessible::DescriptionChanged);
+  QAccessible::updateAccessibility(&changed);
+}
+
+void TImage::ShowTip() {
+  // Tied to the one pixel: Qt hides the tip if the pointer leaves it without
+  // a new text, and a visible tip is updated in place, without a flicker.
+  QToolTip::showText(pointer_, PointedPixelText(), this, QRect(*pointed_, QSize(1, 1)));
 }
 
 void TImage::Paint(QPainter& painter, const QRect& area) {

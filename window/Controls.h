@@ -11,26 +11,51 @@
 #include <QScrollBar>
 #include <QWidget>
 
+#include <functional>
+#include <optional>
+
 // Shows a bitmap unscaled from its top-left corner. The bitmap is 5-6-5 as
 // the viewer writes it; it is converted for the screen at each paint, so the
 // screen always shows what the bitmap holds.
+//
+// What a pixel shows can be told in words: a tooltip that follows the
+// pointer from pixel to pixel tells it, and so does the picture's accessible
+// description while the pointer is on the picture.
 class TImage : public QWidget {
  public:
   explicit TImage(QWidget* parent = nullptr);
 
   QImage& Bitmap() { return bitmap_; }
   void SetBitmap(QImage bitmap);
-  // Repaints the picture on screen at once, before returning.
+  // Repaints the picture on screen at once, before returning, and brings
+  // the words for the pixel under the pointer up to date.
   void Refresh();
 
+  // Gives the words for a pixel of the bitmap.
+  using PixelText = std::function<QString(QPoint pixel)>;
+  void SetPixelText(PixelText text) { pixelText_ = std::move(text); }
+  // The words for the pixel under the pointer; empty when it is elsewhere.
+  QString PointedPixelText() const;
+
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
 
  private:
+  void RepaintNow();
   void Paint(QPainter& painter, const QRect& area);
+  // The pointer is now at global over pixel, or off the bitmap.
+  void PointAt(std::optional<QPoint> pixel, const QPoint& global);
+  void ShowTip();
+  void PointedPixelChanged();
 
   QImage bitmap_;
   QImage display_;  // the bitmap as 32-bit pixels, reused from paint to paint
+  PixelText pixelText_;
+  std::optional<QPoint> pointed_;  // the pixel under the pointer
+  QPoint pointer_;                 // and where the pointer is on the screen
 };
 
 // A label that sizes itself to its text, keeping its left edge.

@@ -18,6 +18,8 @@ class TOpenDialog : public QObject {
   void SetFilter(const QString& filter) { filter_ = filter; }
   const QString& Filter() const { return filter_; }
   const QString& FileName() const { return fileName_; }
+  // The path the next run offers, as if it had been accepted.
+  void SetFileName(const QString& path) { fileName_ = path; }
 
   // Runs the dialog modally; true when a file was accepted. The named file
   // need not exist. A cancelled dialog changes nothing.

@@ -1,12 +1,17 @@
 #include "Unit1.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
+#include <QMimeData>
+#include <QUrl>
 
 #include <stdexcept>
 
 #include "Commands.h"
 #include "Frame.h"
 #include "TApplication.h"
+#include "WheelToScrollBars.h"
 #include "ui_Unit1.h"
 
 namespace {
@@ -31,6 +36,22 @@ class BitmapRows final : public viewer::FrameRows {
   QImage& bitmap_;
 };
 
+// The one local file a drag carries, or nothing: several files, a file of
+// another machine and plain text are refused. The file is only read, so
+// the drop is taken as a copy (or a link), never as a move.
+std::optional<QString> DroppedFile(QDropEvent& event) {
+  const QList<QUrl> urls = event.mimeData()->urls();
+  if (urls.size() != 1 || !urls.constFirst().isLocalFile()) return std::nullopt;
+  if (event.possibleActions() & Qt::CopyAction) {
+    event.setDropAction(Qt::CopyAction);
+  } else if (event.possibleActions() & Qt::LinkAction) {
+    event.setDropAction(Qt::LinkAction);
+  } else {
+    return std::nullopt;
+  }
+  return urls.constFirst().toLocalFile();
+}
+
 }  // namespace
 
 TForm1::TForm1(QWidget* parent) : TForm(parent) {
@@ -50,6 +71,9 @@ TForm1::TForm1(QWidget* parent) : TForm(parent) {
   // Every control holds its stored settings by now, and nothing is wired
   // yet, so loading them raised no event.
   FormCreate();
+  Image1->SetPixelText([this](QPoint pixel) { return PixelReadout(pixel); });
+  setAcceptDrops(true);
+  new WheelToScrollBars(Image1, ScrollBar1, ScrollBar2);
   connect(Button1, &QPushButton::clicked, this, Handler(this, &TForm1::Button1Click));
   connect(Button2, &QPushButton::clicked, this, Handler(this, &TForm1::Button2Click));
   connect(ScrollBar1, &QScrollBar::valueChanged, this, Handler(this, &TForm1::ScrollBar1Change));
@@ -65,21 +89,58 @@ void TForm1::FormCreate() {
   RowWidth = viewer::kInitialRowWidth;
   Buffer.reset();
   BufferSize = 0;
+  drawn_ = {};
 }
 
 void TForm1::Button1Click() {
   // The old data goes first, so a cancelled or failed Open leaves none.
-  Buffer.reset();
-  BufferSize = 0;
+  ReleaseData();
   OpenDialog1->SetFilter(QString::fromLatin1(kFileFilter));
   if (!OpenDialog1->Execute()) return;
+  OpenFile(OpenDialog1->FileName());
+}
 
+void TForm1::ReleaseData() {
+  Buffer.reset();
+  BufferSize = 0;
+}
+
+void TForm1::OpenFile(const QString& path) {
   viewer::LoadedBlock loaded = viewer::LoadFile(
-      QFile::encodeName(OpenDialog1->FileName()).toStdString(),
+      QFile::encodeName(path).toStdString(),
       [this](std::uint32_t size) { ScrollBar1->SetMax(viewer::CoarseMaximumFor(size)); },
       allocate_);
   Buffer = std::move(loaded.data);
   BufferSize = loaded.size;
+}
+
+// As Open with the dialog answered by path, which it offers next time.
+void TForm1::OpenDroppedFile(const QString& path) {
+  ReleaseData();
+  OpenDialog1->SetFileName(path);
+  OpenFile(path);
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+  if (DroppedFile(*event)) {
+    event->accept();
+  } else {
+    event->ignore();
+  }
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+  const std::optional<QString> path = DroppedFile(*event);
+  if (!path) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+  // The drag ends first; the Open and any message box it shows come after,
+  // so the program the file came from is not kept waiting.
+  QMetaObject::invokeMethod(
+      this, [this, file = *path] { RunHandler([&] { OpenDroppedFile(file); }); },
+      Qt::QueuedConnection);
 }
 
 void TForm1::Button2Click() { DrawPicture(); }
@@ -103,9 +164,21 @@ void TForm1::DrawPicture() {
   try {
     Label1->SetCaption(QString::fromStdString(viewer::OffsetLabel(Offset)));
     BitmapRows rows(Image1->Bitmap());
-    viewer::RenderFrame({Buffer.get(), BufferSize, Offset, RowWidth, ScrollBar2->Position()}, rows);
+    const viewer::FrameSource source{Buffer.get(), BufferSize, Offset, RowWidth,
+                                     ScrollBar2->Position()};
+    viewer::RenderFrame(source, rows);
+    drawn_.Record(source);
   } catch (...) {
     // A drawing that fails stops where it is; what is drawn is still shown.
   }
   Image1->Refresh();
+}
+
+QString TForm1::PixelReadout(QPoint pixel) const {
+  const QImage& bitmap = Image1->Bitmap();
+  if (bitmap.format() != QImage::Format_RGB16 || !bitmap.rect().contains(pixel)) return {};
+  // The colour is read from the picture itself: it is what the pixel shows.
+  const auto shown = reinterpret_cast<const std::uint16_t*>(bitmap.constScanLine(pixel.y()))[pixel.x()];
+  return QString::fromStdString(
+      viewer::PixelReadoutText(drawn_.WordShownAt(pixel.x(), pixel.y()), shown));
 }

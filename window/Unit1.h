@@ -6,6 +6,7 @@
 
 #include "Controls.h"
 #include "Loading.h"
+#include "PixelReadout.h"
 #include "TForm.h"
 #include "TOpenDialog.h"
 
@@ -39,13 +40,25 @@ class TForm1 : public TForm {
   // Lets a test refuse the memory that Open asks for.
   void SetBlockAllocatorForTesting(viewer::BlockAllocator allocate) { allocate_ = allocate; }
 
+ protected:
+  // One local file dropped on the window is opened as Open opens it.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
  private:
   void DrawPicture();
+  void ReleaseData();
+  // The part of Open after the dialog: reads the file at path.
+  void OpenFile(const QString& path);
+  void OpenDroppedFile(const QString& path);
+  // What the picture shows at a pixel, in words.
+  QString PixelReadout(QPoint pixel) const;
 
   viewer::DataBlock Buffer;     // the loaded file, or none
   std::uint32_t BufferSize = 0; // 0 exactly when there is no Buffer
   std::uint32_t Offset = 0;     // coarse start, in bytes
   std::int32_t RowWidth = 0;    // words per picture row
+  viewer::DrawnColumns drawn_;  // which redraw wrote each column of the picture
 
   viewer::BlockAllocator allocate_ = viewer::AllocateBlock;
 };

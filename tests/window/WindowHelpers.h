@@ -48,6 +48,23 @@ inline void ClickPart(QScrollBar* bar, QStyle::SubControl part) {
   QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, PartOf(bar, part));
 }
 
+// The user's steps with the window.
+// Answers the next Open's dialog with path, or cancels it.
+inline void AnswerDialog(TForm1& form, const std::optional<QString>& path) {
+  form.OpenDialog1->SetRunnerForTesting([path](const TOpenDialog&) { return path; });
+}
+inline void OpenWithDialog(TForm1& form, const std::string& path) {
+  AnswerDialog(form, QString::fromStdString(path));
+  QTest::mouseClick(form.Button1, Qt::LeftButton);
+}
+inline void ClickDraw(TForm1& form) { QTest::mouseClick(form.Button2, Qt::LeftButton); }
+// Types text over the width field's text; it is not taken until the field is left.
+inline void TypeWidth(TForm1& form, const QString& text) {
+  QTest::mouseClick(form.Edit1, Qt::LeftButton);
+  form.Edit1->selectAll();
+  QTest::keyClicks(form.Edit1, text);
+}
+
 struct ShownMessage {
   QString title;
   QString text;

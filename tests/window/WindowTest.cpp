@@ -29,21 +29,10 @@ class WindowTest : public ::testing::Test {
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
   }
 
-  // Answers the next Open's dialog with path, or cancels it.
-  void AnswerDialog(std::optional<QString> path) {
-    form->OpenDialog1->SetRunnerForTesting([path](const TOpenDialog&) { return path; });
-  }
-  void Open(const std::string& path) {
-    AnswerDialog(QString::fromStdString(path));
-    QTest::mouseClick(form->Button1, Qt::LeftButton);
-  }
-  void Draw() { QTest::mouseClick(form->Button2, Qt::LeftButton); }
-
-  void TypeWidth(const QString& text) {
-    QTest::mouseClick(form->Edit1, Qt::LeftButton);
-    form->Edit1->selectAll();
-    QTest::keyClicks(form->Edit1, text);
-  }
+  void AnswerDialog(const std::optional<QString>& path) { testing_support::AnswerDialog(*form, path); }
+  void Open(const std::string& path) { OpenWithDialog(*form, path); }
+  void Draw() { ClickDraw(*form); }
+  void TypeWidth(const QString& text) { testing_support::TypeWidth(*form, text); }
 
   // The frame that the loaded data should give now, drawn over what the
   // picture showed before.

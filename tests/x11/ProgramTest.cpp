@@ -11,10 +11,10 @@
 #include <QThread>
 
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "AtSpi.h"
 #include "DisplayConversion.h"
 #include "Frame.h"
 #include "TempDir.h"
@@ -51,6 +51,9 @@ class Program : public ::testing::Test {
   void SetUp() override {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    // As with a screen reader running: the viewer shows its controls on the
+    // accessibility bus.
+    environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
     // A home of its own, so that a file the viewer writes there shows.
     environment.insert(QStringLiteral("HOME"), QString::fromStdString(home.path().string()));
     for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"}) {
@@ -74,9 +77,68 @@ class Program : public ::testing::Test {
     viewer.waitForFinished();
   }
 
-  void Click(QPoint inWindow) {
+  void MoveTo(QPoint inWindow) {
     const QPoint at = origin + inWindow;
-    XDoTool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+    XDoTool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
+  }
+  void Click(QPoint inWindow, const char* button = "1") {
+    MoveTo(inWindow);
+    XDoTool({"click", button});
+  }
+
+  // Clicks Open File and waits until the file dialog has come up and takes
+  // keys; before is what the viewer showed until then.
+  void ShowTheDialog(QStringList& before) {
+    // Clicks are lost until the window has painted itself once.
+    const QRgb white = Rgb16ToRgb32(viewer::kWhitePixel);
+    ASSERT_TRUE(WaitUntil([&] { return Picture().pixel(128, 128) == white; })) << "never painted";
+    before = VisibleWindows();
+    Click({312 + 32, 8 + 12});  // Open File
+    QString dialog;
+    ASSERT_TRUE(WaitUntil([&] {
+      dialog = NewWindow(before);
+      return !dialog.isEmpty();
+    })) << "no dialog came up";
+    XDoTool({"windowfocus", "--sync", dialog});
+    QThread::msleep(300);  // the dialog takes keys once its file name field has the focus
+  }
+
+  // Opens path through the real file dialog, typed in as a person would.
+  void OpenThroughDialog(const std::string& path) {
+    QStringList before;
+    ShowTheDialog(before);
+    if (HasFatalFailure()) return;
+    XDoTool({"type", "--delay", "2", QString::fromStdString(path)});
+    XDoTool({"key", "Return"});
+    ASSERT_TRUE(WaitUntil([&] { return NewWindow(before).isEmpty(); })) << "the dialog stayed";
+  }
+
+  // A click that comes while the window still counts the closing dialog as
+  // modal is dropped, so Draw is clicked again until drawn() holds; a
+  // second Draw draws the same frame.
+  template <typename Condition>
+  bool DrawUntil(Condition drawn) {
+    for (int attempt = 0; attempt < 10; ++attempt) {
+      Click({312 + 32, 40 + 12});  // Draw
+      if (WaitUntil(drawn, 1500)) return true;
+    }
+    return false;
+  }
+
+  // With 240 words a row, word i of the file is at column i % 240 of row i / 240.
+  static QRgb ExpectedAt(const std::vector<std::uint8_t>& bytes, int x, int y) {
+    if (x >= 240) return Rgb16ToRgb32(viewer::kWhitePixel);
+    const std::size_t at = 2 * static_cast<std::size_t>(y * 240 + x);
+    return Rgb16ToRgb32(viewer::ConvertWord(static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8)));
+  }
+  bool Shows(const std::vector<std::uint8_t>& bytes) {
+    const QImage picture = Picture();
+    for (int y = 0; y < 256; ++y) {
+      for (int x = 0; x < 256; ++x) {
+        if (picture.pixel(x, y) != ExpectedAt(bytes, x, y)) return false;
+      }
+    }
+    return true;
   }
 
   QStringList VisibleWindows() {
@@ -99,36 +161,6 @@ class Program : public ::testing::Test {
         .convertToFormat(QImage::Format_RGB32);
   }
 
-  // Clicks Open File and waits for the file dialog to come up.
-  QString OpenTheDialog() {
-    // Clicks are lost until the window has painted itself once.
-    const QRgb white = Rgb16ToRgb32(viewer::kWhitePixel);
-    if (!WaitUntil([&] { return Picture().pixel(128, 128) == white; })) return {};
-    const QStringList before = VisibleWindows();
-    Click({312 + 32, 8 + 12});  // Open File
-    QString dialog;
-    if (!WaitUntil([&] {
-          dialog = NewWindow(before);
-          return !dialog.isEmpty();
-        })) {
-      return {};
-    }
-    XDoTool({"windowfocus", "--sync", dialog});
-    QThread::msleep(300);  // the dialog takes keys once its file name field has the focus
-    return dialog;
-  }
-
-  // Clicks Draw until the picture's top-left pixel shows colour: a click
-  // that comes while the window still counts the closing dialog as modal
-  // is dropped.
-  bool DrawUntil(const std::function<bool()>& shown) {
-    for (int attempt = 0; attempt < 10; ++attempt) {
-      Click({312 + 32, 40 + 12});  // Draw
-      if (WaitUntil(shown, 1500)) return true;
-    }
-    return false;
-  }
-
   TempDir home;
   QProcess viewer;
   QString window;
@@ -138,40 +170,19 @@ class Program : public ::testing::Test {
 TEST_F(Program, OpensAFileThroughTheDialogAndDrawsItOnScreen) {
   TempDir dir;
   const auto bytes = CountingBytes(0x20000);  // one whole frame of 256 x 256 words
-  const std::string path = dir.Write("shown.bin", bytes);
-
-  const QStringList before = VisibleWindows();
-  ASSERT_FALSE(OpenTheDialog().isEmpty()) << "no dialog came up";
-  XDoTool({"type", "--delay", "2", QString::fromStdString(path)});
-  XDoTool({"key", "Return"});
-  ASSERT_TRUE(WaitUntil([&] { return NewWindow(before).isEmpty(); })) << "the dialog stayed";
-
-  // With 240 words a row, word i of the file is at column i % 240 of row i / 240.
-  const auto expectedAt = [&](int x, int y) -> QRgb {
-    if (x >= 240) return Rgb16ToRgb32(viewer::kWhitePixel);
-    const std::size_t at = 2 * static_cast<std::size_t>(y * 240 + x);
-    return Rgb16ToRgb32(viewer::ConvertWord(static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8)));
-  };
-  const auto shown = [&] {
-    const QImage picture = Picture();
-    for (int y = 0; y < 256; ++y) {
-      for (int x = 0; x < 256; ++x) {
-        if (picture.pixel(x, y) != expectedAt(x, y)) return false;
-      }
-    }
-    return true;
-  };
-  EXPECT_FALSE(shown()) << "drawn before Draw";
-  // A second Draw draws the same frame.
-  EXPECT_TRUE(DrawUntil(shown)) << "the screen does not show the file's words";
+  OpenThroughDialog(dir.Write("shown.bin", bytes));
+  if (HasFatalFailure()) return;
+  EXPECT_FALSE(Shows(bytes)) << "drawn before Draw";
+  EXPECT_TRUE(DrawUntil([&] { return Shows(bytes); })) << "the screen does not show the file's words";
   EXPECT_EQ(viewer.state(), QProcess::Running);
 }
 
 // Qt's file dialog keeps its last folder and view in the user's settings
 // unless told otherwise; the viewer writes no file at all.
 TEST_F(Program, UsingTheFileDialogWritesNoFile) {
-  const QStringList before = VisibleWindows();
-  ASSERT_FALSE(OpenTheDialog().isEmpty()) << "no dialog came up";
+  QStringList before;
+  ShowTheDialog(before);
+  if (HasFatalFailure()) return;
   XDoTool({"key", "Escape"});
   ASSERT_TRUE(WaitUntil([&] { return NewWindow(before).isEmpty(); })) << "the dialog stayed";
   // Once Draw shows the fill colour, the Open that ran the dialog is over.
@@ -183,6 +194,60 @@ TEST_F(Program, UsingTheFileDialogWritesNoFile) {
     written.push_back(entry.path().string());
   }
   EXPECT_TRUE(written.empty()) << "the viewer wrote " << ::testing::PrintToString(written);
+}
+
+// What the readout says of the word at byte position of bytes, worked out
+// here from the bytes.
+QString Readout(std::size_t position, const std::vector<std::uint8_t>& bytes) {
+  const unsigned word = (bytes[position] | bytes[position + 1] << 8) & 0x7FFF;
+  return QString::asprintf("0x%08zX: colour 0x%04X (red %u, green %u, blue %u)", position, word,
+                           word & 31, word >> 5 & 31, word >> 10);
+}
+
+TEST_F(Program, PointingAtAPixelShowsItsPositionAndColourInATooltip) {
+  TempDir dir;
+  const auto bytes = CountingBytes(0x20000);
+  OpenThroughDialog(dir.Write("pointed.bin", bytes));
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(DrawUntil([&] { return Shows(bytes); }));
+  AtSpi screenReader;
+  ASSERT_TRUE(screenReader.Connect()) << "no accessibility bus";
+
+  const auto tip = [&] { return screenReader.Find("tool tip"); };
+  const auto picture = [&] { return screenReader.Find("graphic", "Picture"); };
+  std::optional<AtSpi::Found> shown;
+  MoveTo({8 + 37, 8 + 5});  // pixel 37, 5: word 5 x 240 + 37
+  ASSERT_TRUE(WaitUntil([&] { return (shown = tip()).has_value(); })) << "no tooltip came up";
+  EXPECT_EQ(shown->name.toStdString(), Readout(2 * (5 * 240 + 37), bytes).toStdString());
+  ASSERT_TRUE(picture().has_value()) << "the picture is not on the accessibility bus";
+  EXPECT_EQ(picture()->description.toStdString(), Readout(2 * (5 * 240 + 37), bytes).toStdString());
+
+  // The tooltip follows the pointer to the next pixel at once...
+  MoveTo({8 + 38, 8 + 5});
+  EXPECT_TRUE(WaitUntil([&] {
+    shown = tip();
+    return shown && shown->name == Readout(2 * (5 * 240 + 38), bytes);
+  }, 3000)) << (shown ? shown->name.toStdString() : "no tooltip");
+  // ...and goes when the pointer leaves the picture.
+  MoveTo({8 + 100, 296 + 6});  // over the label
+  EXPECT_TRUE(WaitUntil([&] { return !tip().has_value(); }, 5000)) << "the tooltip stayed";
+  EXPECT_EQ(picture()->description.toStdString(), "The file's words drawn as colours, row after row");
+}
+
+TEST_F(Program, WheelOverThePictureMovesTheCoarseBarAndTakesNoWidth) {
+  AtSpi screenReader;
+  ASSERT_TRUE(screenReader.Connect()) << "no accessibility bus";
+  const QRgb white = Rgb16ToRgb32(viewer::kWhitePixel);
+  ASSERT_TRUE(WaitUntil([&] { return Picture().pixel(128, 128) == white; })) << "never painted";
+  Click({312 + 50, 112 + 10});  // into the width field, after its text
+  XDoTool({"key", "End"});
+  XDoTool({"type", "0"});       // 2400, typed but not taken
+  const auto label = [&] { return screenReader.Find("label", "0x"); };
+  MoveTo({8 + 128, 8 + 128});
+  XDoTool({"click", "5"});      // one notch down: the coarse bar moves 3 rows
+  std::optional<AtSpi::Found> shown;
+  ASSERT_TRUE(WaitUntil([&] { return (shown = label()).has_value(); })) << "no redraw";
+  EXPECT_EQ(shown->name.toStdString(), "0x000005A0") << "3 x 240 x 2: the width was not taken";
 }
 
 }  // namespace

@@ -8,39 +8,47 @@
 #include <csignal>
 #include <cstdio>
 #include <string>
+#include <vector>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
-// Starts Xvfb on a free display and returns its number, or -1.
-int StartXvfb(pid_t& pid) {
+// Starts a server that writes one line to a file descriptor once it is
+// ready, the descriptor's number being passed in its arguments as "{fd}";
+// returns that line, or nothing when the server did not come up.
+std::string StartServer(pid_t& pid, std::vector<std::string> arguments) {
   int fds[2];
-  if (::pipe(fds) != 0) return -1;
+  if (::pipe(fds) != 0) return {};
+  for (std::string& argument : arguments) {
+    if (const auto at = argument.find("{fd}"); at != std::string::npos) {
+      argument.replace(at, 4, std::to_string(fds[1]));
+    }
+  }
   pid = ::fork();
   if (pid == 0) {
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);  // the server goes when the tests go, however they end
     ::close(fds[0]);
-    const std::string fd = std::to_string(fds[1]);
-    ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
-             "-nolisten", "tcp", static_cast<char*>(nullptr));
-    std::perror("Xvfb");
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    ::execvp(argv[0], argv.data());
+    std::perror(argv[0]);
     ::_exit(127);
   }
   ::close(fds[1]);
-  char number[16] = {};
-  std::size_t got = 0;
-  while (got < sizeof number - 1) {
-    const ssize_t n = ::read(fds[0], number + got, sizeof number - 1 - got);
-    if (n <= 0 || number[got + static_cast<std::size_t>(n) - 1] == '\n') {
-      if (n > 0) got += static_cast<std::size_t>(n);
-      break;
-    }
-    got += static_cast<std::size_t>(n);
-  }
+  std::string line;
+  char c = 0;
+  while (::read(fds[0], &c, 1) == 1 && c != '\n') line += c;
   ::close(fds[0]);
-  return got > 0 ? std::atoi(number) : -1;
+  return line;
+}
+
+void Stop(pid_t pid) {
+  if (pid <= 0) return;
+  ::kill(pid, SIGTERM);
+  ::waitpid(pid, nullptr, 0);
 }
 
 }  // namespace
@@ -48,20 +56,29 @@ int StartXvfb(pid_t& pid) {
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   pid_t xvfb = -1;
-  const int display = StartXvfb(xvfb);
-  if (display < 0) {
-    std::fprintf(stderr, "cannot start Xvfb (scripts/install-deps installs it)\n");
+  const std::string display = StartServer(xvfb, {"Xvfb", "-displayfd", "{fd}", "-screen", "0",
+                                                 "1024x768x24", "-nolisten", "tcp"});
+  // A session bus of the tests' own, on which the accessibility bus that
+  // screen readers use is started when the viewer asks for it.
+  pid_t bus = -1;
+  const std::string busAddress =
+      StartServer(bus, {"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address={fd}"});
+  if (display.empty() || busAddress.empty()) {
+    std::fprintf(stderr, "cannot start Xvfb or dbus-daemon (scripts/install-deps installs them)\n");
+    Stop(xvfb);
+    Stop(bus);
     return 1;
   }
-  const std::string name = ":" + std::to_string(display);
+  const std::string name = ":" + display;
   ::setenv("DISPLAY", name.c_str(), 1);
   ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", busAddress.c_str(), 1);
   int result = 1;
   {
     QGuiApplication application(argc, argv);
     result = RUN_ALL_TESTS();
   }
-  ::kill(xvfb, SIGTERM);
-  ::waitpid(xvfb, nullptr, 0);
+  Stop(bus);
+  Stop(xvfb);
   return result;
 }

@@ -1,0 +1,376 @@
+// What the pointer does over the window: the readout of the pixel under it,
+// a file dropped on the window, and the wheel over the picture.
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QDragEnterEvent>
+#include <QMimeData>
+#include <QTest>
+#include <QToolTip>
+#include <QUrl>
+#include <QWheelEvent>
+
+#include <filesystem>
+
+#include "Commands.h"
+#include "TempDir.h"
+#include "WindowHelpers.h"
+
+using namespace testing_support;
+
+namespace {
+
+class PointerTest : public ::testing::Test {
+ public:
+  void SetUp() override {
+    form = std::make_unique<TForm1>();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  }
+  void TearDown() override {
+    // The tooltip belongs to the picture; take it down with the window.
+    QTest::mouseMove(form->Button1);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000))
+        << "the tooltip stays after the pointer left the picture";
+  }
+
+  void Open(const std::string& path) { OpenWithDialog(*form, path); }
+  void Draw() { ClickDraw(*form); }
+  void CommitWidth(const QString& text) {
+    TypeWidth(*form, text);
+    QTest::keyClick(form->Edit1, Qt::Key_Tab);
+  }
+
+  // Rests the pointer on a pixel of the picture and reads the tooltip,
+  // which comes up after Qt's usual delay and then follows the pointer.
+  QString TipAt(QPoint pixel) {
+    PointAt(pixel);
+    if (!QTest::qWaitFor([] { return QToolTip::isVisible(); }, 3000)) return "(no tooltip)";
+    return QToolTip::text();
+  }
+  // Through the picture's parent: QTest takes the point 0,0 for a widget's
+  // centre.
+  void PointAt(QPoint pixel) { QTest::mouseMove(form->Image1->parentWidget(), form->Image1->pos() + pixel); }
+  QString PictureDescription() const {
+    return QAccessible::queryAccessibleInterface(form->Image1)->text(QAccessible::Description);
+  }
+
+  TempDir dir;
+  std::unique_ptr<TForm1> form;
+};
+
+// What the readout should say of the word at position of bytes, worked out
+// here from the file's bytes, not through the program's own text.
+QString Readout(std::uint32_t position, const std::vector<std::uint8_t>& bytes) {
+  if (std::uint64_t{position} + 1 >= bytes.size()) {
+    return QString::asprintf("0x%08X: past the end of the data", position);
+  }
+  const unsigned word = (bytes[position] | bytes[position + 1u] << 8) & 0x7FFF;
+  return QString::asprintf("0x%08X: colour 0x%04X (red %u, green %u, blue %u)", position, word,
+                           word & 31, word >> 5 & 31, word >> 10);
+}
+
+struct ReadoutCase {
+  const char* name;
+  std::size_t fileSize;  // the block is at least 256 KiB, zeros after the file
+  // Runs the steps of the case and gives the pixels to point at with what
+  // the readout must say of each, in terms of the block's bytes.
+  std::vector<std::pair<QPoint, QString>> (*steps)(PointerTest& test,
+                                                   const std::vector<std::uint8_t>& block);
+};
+
+void PrintTo(const ReadoutCase& c, std::ostream* out) { *out << c.name; }
+
+class ReadoutTest : public PointerTest, public ::testing::WithParamInterface<ReadoutCase> {};
+
+TEST_P(ReadoutTest, TellsThePositionAndColourOfTheWordDrawnAtEachPixel) {
+  const ReadoutCase& c = GetParam();
+  std::vector<std::uint8_t> block = CountingBytes(c.fileSize);
+  Open(dir.Write("data.bin", block));
+  block.resize(std::max<std::size_t>(c.fileSize, viewer::kMinimumBlockSize), 0);
+  const auto points = c.steps(*this, block);
+  bool first = true;
+  for (const auto& [pixel, expected] : points) {
+    const QString shown = first ? TipAt(pixel) : (PointAt(pixel), QToolTip::text());
+    first = false;
+    EXPECT_EQ(shown.toStdString(), expected.toStdString()) << "pixel " << pixel.x() << "," << pixel.y();
+    EXPECT_TRUE(QToolTip::isVisible()) << "the tooltip follows the pointer";
+    EXPECT_EQ(PictureDescription().toStdString(), expected.toStdString()) << "read by a screen reader";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, ReadoutTest,
+    ::testing::Values(
+        ReadoutCase{"widths_240_then_100", 0x40000,
+                    [](PointerTest& test, const std::vector<std::uint8_t>& b) {
+                      test.Draw();
+                      test.CommitWidth("100");
+                      test.Draw();
+                      return std::vector<std::pair<QPoint, QString>>{
+                          {{99, 3}, Readout(3 * 200 + 198, b)},   // the redraw at 100
+                          {{100, 3}, Readout(3 * 480 + 200, b)},  // still the one at 240
+                          {{239, 255}, Readout(255 * 480 + 478, b)},
+                          {{240, 3}, "Not drawn yet"}};
+                    }},
+        ReadoutCase{"fine_shift", 0x40000,
+                    [](PointerTest& test, const std::vector<std::uint8_t>& b) {
+                      test.form->ScrollBar2->setValue(3);
+                      test.form->ScrollBar1->setValue(1);
+                      return std::vector<std::pair<QPoint, QString>>{
+                          {{0, 0}, Readout(480 + 6, b)}, {{7, 2}, Readout(480 + 6 + 960 + 14, b)}};
+                    }},
+        // A block of 0x40001 bytes: its last byte, at 0x40000, makes no whole word.
+        ReadoutCase{"past_the_end_of_an_odd_block", 0x40001,
+                    [](PointerTest& test, const std::vector<std::uint8_t>& b) {
+                      test.CommitWidth("256");
+                      test.form->ScrollBar1->setValue(511);  // rows of 512 bytes: 0x3FE00
+                      return std::vector<std::pair<QPoint, QString>>{
+                          {{255, 0}, Readout(0x3FFFE, b)},
+                          {{0, 1}, "0x00040000: past the end of the data"},
+                          {{1, 1}, "0x00040002: past the end of the data"}};
+                    }},
+        ReadoutCase{"offset_near_2_32", 0x40000,
+                    [](PointerTest& test, const std::vector<std::uint8_t>& b) {
+                      test.CommitWidth("-1");
+                      test.form->ScrollBar1->setValue(1);  // the offset becomes 0xFFFFFFFE
+                      test.CommitWidth("240");
+                      test.Draw();
+                      return std::vector<std::pair<QPoint, QString>>{
+                          {{0, 0}, "0xFFFFFFFE: past the end of the data"},
+                          {{1, 0}, Readout(0, b)},  // wrapped past 2^32 into the block
+                          {{0, 1}, Readout(478, b)}};
+                    }},
+        ReadoutCase{"no_redraw_yet", 0x40000,
+                    [](PointerTest&, const std::vector<std::uint8_t>&) {
+                      return std::vector<std::pair<QPoint, QString>>{{{0, 0}, "Not drawn yet"},
+                                                                     {{255, 255}, "Not drawn yet"}};
+                    }},
+        ReadoutCase{"open_without_a_redraw", 0x40000,
+                    [](PointerTest& test, const std::vector<std::uint8_t>& b) {
+                      test.Draw();
+                      // Other bytes, a smaller block: nothing on screen changes yet.
+                      test.Open(test.dir.Write("other.bin", std::vector<std::uint8_t>(0x100, 0x55)));
+                      return std::vector<std::pair<QPoint, QString>>{
+                          {{5, 0}, Readout(10, b)}, {{10, 200}, Readout(200 * 480 + 20, b)}};
+                    }}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(PointerTest, ARedrawUnderTheRestingPointerIsToldAtOnceAndLeavingEndsIt) {
+  const auto bytes = CountingBytes(0x40000);
+  Open(dir.Write("data.bin", bytes));
+  Draw();
+  form->ScrollBar1->setFocus();
+  EXPECT_EQ(TipAt({3, 0}), Readout(6, bytes));
+  QTest::keyClick(form->ScrollBar1, Qt::Key_Down);  // the picture moves on by one row
+  EXPECT_TRUE(QToolTip::isVisible());
+  EXPECT_EQ(QToolTip::text(), Readout(480 + 6, bytes));
+  EXPECT_EQ(PictureDescription(), Readout(480 + 6, bytes));
+
+  QTest::mouseMove(form->ScrollBar2);
+  EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
+  EXPECT_EQ(PictureDescription(), form->Image1->accessibleDescription()) << "the picture as a whole";
+}
+
+// A drag as the window system delivers it: enter, a move, and the drop, to
+// the window at a point over the picture; Qt finds the control to take it.
+struct DragResult {
+  bool accepted = false;          // the pointer shows that it may be dropped
+  Qt::DropAction action = Qt::IgnoreAction;
+};
+
+DragResult DragAndDrop(TForm1& form, const QMimeData& data,
+                       Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction) {
+  QWindow* window = form.windowHandle();
+  const QPoint at = form.Image1->mapTo(&form, QPoint(100, 100));
+  QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(window, &enter);
+  QDragMoveEvent move(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+  move.setAccepted(enter.isAccepted());
+  move.setDropAction(enter.dropAction());
+  QCoreApplication::sendEvent(window, &move);
+  DragResult result{move.isAccepted(), move.dropAction()};
+  if (result.accepted) {
+    QDropEvent drop(QPointF(at), actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &drop);
+    result.accepted = drop.isAccepted();
+    result.action = drop.dropAction();
+  } else {
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(window, &leave);
+  }
+  QCoreApplication::processEvents();  // the Open runs once the drag is over
+  return result;
+}
+
+std::unique_ptr<QMimeData> Urls(const QList<QUrl>& urls) {
+  auto data = std::make_unique<QMimeData>();
+  data->setUrls(urls);
+  return data;
+}
+
+TEST_F(PointerTest, OneDroppedFileOpensAsOpenDoesAndIsOfferedNextTime) {
+  Open(dir.Write("big.bin", CountingBytes(0x400000)));
+  form->ScrollBar1->setValue(5000);
+  const QString label = form->Label1->text();
+  const auto bytes = CountingBytes(0x40000);
+  const QString path = QString::fromStdString(dir.Write("dropped.bin", bytes));
+
+  const auto data = Urls({QUrl::fromLocalFile(path)});
+  const DragResult result = DragAndDrop(*form, *data);
+  EXPECT_TRUE(result.accepted);
+  EXPECT_EQ(result.action, Qt::CopyAction) << "a file that is only read is not moved";
+  ASSERT_EQ(form->LoadedSize(), 0x40000u);
+  EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), form->LoadedData()));
+  // The bar was fitted to the new block and moved into it, with the redraw
+  // that this brings while there is no data.
+  EXPECT_EQ(form->ScrollBar1->maximum(), 1024);
+  EXPECT_EQ(form->ScrollBar1->value(), 1024);
+  EXPECT_NE(form->Label1->text(), label);
+  EXPECT_EQ(form->Label1->text(), "0x00078000");
+  const Pixels afterOpen = BitmapPixels(*form);
+  for (int x = 0; x < 240; ++x) ASSERT_EQ(afterOpen[static_cast<std::size_t>(x)], 0xFFDF) << x;
+  EXPECT_EQ(form->windowTitle(), "Form1");
+
+  std::vector<QString> offered;
+  form->OpenDialog1->SetRunnerForTesting([&](const TOpenDialog& dialog) -> std::optional<QString> {
+    offered.push_back(dialog.FileName());
+    return std::nullopt;
+  });
+  QTest::mouseClick(form->Button1, Qt::LeftButton);
+  EXPECT_EQ(offered, std::vector<QString>{path});
+}
+
+TEST_F(PointerTest, ADroppedFileOpensWithoutARedraw) {
+  const auto data = Urls({QUrl::fromLocalFile(QString::fromStdString(dir.Write("a.bin", CountingBytes(10))))});
+  ASSERT_TRUE(DragAndDrop(*form, *data).accepted);
+  EXPECT_EQ(form->LoadedSize(), 0x40000u);
+  EXPECT_EQ(form->Label1->text(), "Label1");
+  EXPECT_EQ(BitmapPixels(*form), WhiteFrame());
+}
+
+struct RefusedDrag {
+  const char* name;
+  std::unique_ptr<QMimeData> (*make)(const TempDir&);
+  Qt::DropActions actions;
+};
+
+void PrintTo(const RefusedDrag& c, std::ostream* out) { *out << c.name; }
+
+class RefusedDragTest : public PointerTest, public ::testing::WithParamInterface<RefusedDrag> {};
+
+TEST_P(RefusedDragTest, IsRefusedAndChangesNothing) {
+  const auto bytes = CountingBytes(0x40000);
+  Open(dir.Write("kept.bin", bytes));
+  const auto data = GetParam().make(dir);
+  const DragResult result = DragAndDrop(*form, *data, GetParam().actions);
+  EXPECT_FALSE(result.accepted);
+  ASSERT_EQ(form->LoadedSize(), 0x40000u) << "the open file stays";
+  EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), form->LoadedData()));
+  EXPECT_EQ(form->OpenDialog1->FileName().toStdString(), (dir.path() / "kept.bin").string());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drags, RefusedDragTest,
+    ::testing::Values(
+        RefusedDrag{"two_files",
+                    [](const TempDir& d) {
+                      return Urls({QUrl::fromLocalFile(QString::fromStdString(d.Write("1.bin", {1, 2}))),
+                                   QUrl::fromLocalFile(QString::fromStdString(d.Write("2.bin", {3, 4})))});
+                    },
+                    Qt::CopyAction},
+        RefusedDrag{"remote_url",
+                    [](const TempDir&) { return Urls({QUrl("https://example.org/rom.bin")}); },
+                    Qt::CopyAction},
+        RefusedDrag{"plain_text",
+                    [](const TempDir& d) {
+                      auto data = std::make_unique<QMimeData>();
+                      data->setText(QString::fromStdString(d.Write("text.bin", {1, 2})));
+                      return data;
+                    },
+                    Qt::CopyAction},
+        RefusedDrag{"move_only",
+                    [](const TempDir& d) {
+                      return Urls({QUrl::fromLocalFile(QString::fromStdString(d.Write("m.bin", {1, 2})))});
+                    },
+                    Qt::MoveAction}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(PointerTest, ADroppedFolderIsReportedAsOpenReportsIt) {
+  Open(dir.Write("first.bin", CountingBytes(100)));
+  const auto data = Urls({QUrl::fromLocalFile(QString::fromStdString(dir.path().string()))});
+  DragResult result;
+  const auto shown = AnswerMessageBox([&] { result = DragAndDrop(*form, *data); });
+  EXPECT_TRUE(result.accepted) << "one local file: taken, and its failure told";
+  ASSERT_TRUE(shown.has_value()) << "no message box";
+  EXPECT_EQ(shown->text.toStdString(), "Cannot open \"" + dir.path().string() + "\": it is a folder.");
+  EXPECT_EQ(shown->icon, QMessageBox::Critical);
+  EXPECT_EQ(form->LoadedData(), nullptr);
+  EXPECT_EQ(form->LoadedSize(), 0u);
+}
+
+// A wheel event to the window at the centre of a control; Qt finds the
+// control under the pointer. (The real wheel, which Qt also passes on to
+// the controls around when refused, is tried on the X server.)
+void Wheel(TForm1& form, QWidget* over, QPoint angle, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  const QPointF at = over->mapTo(&form, QPointF(over->rect().center()));
+  QWheelEvent wheel(at, form.mapToGlobal(at), QPoint(), angle, Qt::NoButton, modifiers,
+                    Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(form.windowHandle(), &wheel);
+}
+
+struct WheelCase {
+  const char* name;
+  std::vector<QPoint> angles;
+  Qt::KeyboardModifiers modifiers;
+  int coarseMove, fineMove;  // in lines: wheelScrollLines() x the bar's small change each
+};
+
+void PrintTo(const WheelCase& c, std::ostream* out) { *out << c.name; }
+
+class WheelTest : public PointerTest, public ::testing::WithParamInterface<WheelCase> {};
+
+TEST_P(WheelTest, OverThePictureMovesTheBarsAsOverTheBars) {
+  const WheelCase& c = GetParam();
+  Open(dir.Write("data.bin", CountingBytes(0x400000)));
+  form->ScrollBar1->setValue(100);
+  form->ScrollBar2->setValue(100);
+  QTest::mouseClick(form->Edit1, Qt::LeftButton);
+  QTest::keyClicks(form->Edit1, "0");  // 2400, typed and not yet taken
+
+  for (const QPoint& angle : c.angles) Wheel(*form, form->Image1, angle, c.modifiers);
+  const int lines = QApplication::wheelScrollLines();
+  EXPECT_EQ(form->ScrollBar1->value(), 100 + c.coarseMove * lines);
+  EXPECT_EQ(form->ScrollBar2->value(), 100 + c.fineMove * lines * 2);
+  EXPECT_EQ(form->ViewOffset(), viewer::CoarseOffset(form->ScrollBar1->value(), 240)) << "no width taken";
+  EXPECT_EQ(QApplication::focusWidget(), form->Edit1) << "the wheel moves no focus";
+  EXPECT_EQ(form->Label1->text().toStdString(), viewer::OffsetLabel(form->ViewOffset())) << "redrawn";
+
+  // The same wheel over the bar the picture handed it to moves it the same.
+  if (c.modifiers & Qt::ShiftModifier) return;  // over a bar, Shift means a page
+  form->ScrollBar1->setValue(100);
+  form->ScrollBar2->setValue(100);
+  for (const QPoint& angle : c.angles) {
+    if (angle.y() != 0) Wheel(*form, form->ScrollBar1, {0, angle.y()});
+    if (angle.x() != 0) Wheel(*form, form->ScrollBar2, {angle.x(), 0});
+  }
+  EXPECT_EQ(form->ScrollBar1->value(), 100 + c.coarseMove * lines);
+  EXPECT_EQ(form->ScrollBar2->value(), 100 + c.fineMove * lines * 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Wheels, WheelTest,
+    ::testing::Values(
+        WheelCase{"notch_down", {{0, -120}}, Qt::NoModifier, 1, 0},
+        WheelCase{"two_notches_up", {{0, 120}, {0, 120}}, Qt::NoModifier, -2, 0},
+        // A fine wheel or touchpad: steps of a third of a notch add up.
+        WheelCase{"small_steps", {{0, -40}, {0, -40}, {0, -40}, {0, -40}, {0, -40}, {0, -40}},
+                  Qt::NoModifier, 2, 0},
+        WheelCase{"shift_notch_down", {{0, -120}}, Qt::ShiftModifier, 0, 1},
+        WheelCase{"shift_small_steps", {{0, -40}, {0, -40}, {0, -40}}, Qt::ShiftModifier, 0, 1},
+        WheelCase{"horizontal_notch", {{-120, 0}}, Qt::NoModifier, 0, 1},
+        WheelCase{"horizontal_back", {{120, 0}, {120, 0}}, Qt::NoModifier, 0, -2},
+        WheelCase{"both_ways_at_once", {{-120, -120}}, Qt::NoModifier, 1, 1}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace
