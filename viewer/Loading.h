@@ -13,8 +13,13 @@ namespace viewer {
 // The block is never smaller than this, whatever the file's size.
 inline constexpr std::uint32_t kMinimumBlockSize = 0x40000;
 
-// The low 32 bits of the file's length, raised to the minimum.
+// Nor larger than the 32-bit offsets reach: a file of 4 GiB or more is
+// loaded as its first 0xFFFFFFFF bytes.
+inline constexpr std::uint32_t kMaximumBlockSize = 0xFFFFFFFF;
+
+// The file's length, at most the maximum and at least the minimum.
 constexpr std::uint32_t BlockSizeFor(std::uint64_t fileLength) {
+  if (fileLength > kMaximumBlockSize) return kMaximumBlockSize;
   const auto size = static_cast<std::uint32_t>(fileLength);
   return size < kMinimumBlockSize ? kMinimumBlockSize : size;
 }

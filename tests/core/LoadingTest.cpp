@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "Loading.h"
+#include "SparseFile.h"
 #include "TempDir.h"
 
 using testing_support::CountingBytes;
@@ -15,16 +16,39 @@ using viewer::LoadFile;
 
 namespace {
 
-TEST(BlockSizeFor, TakesLowThirtyTwoBitsAndAtLeastTheMinimum) {
-  EXPECT_EQ(viewer::BlockSizeFor(0), 0x40000u);
-  EXPECT_EQ(viewer::BlockSizeFor(10), 0x40000u);
-  EXPECT_EQ(viewer::BlockSizeFor(0x3FFFF), 0x40000u);
-  EXPECT_EQ(viewer::BlockSizeFor(0x40000), 0x40000u);
-  EXPECT_EQ(viewer::BlockSizeFor(0x40001), 0x40001u);
-  EXPECT_EQ(viewer::BlockSizeFor(0x400000), 0x400000u);
-  EXPECT_EQ(viewer::BlockSizeFor(0xFFFFFFFFu), 0xFFFFFFFFu);
-  EXPECT_EQ(viewer::BlockSizeFor(0x10000000Au), 0x40000u);     // 4 GiB + 10
-  EXPECT_EQ(viewer::BlockSizeFor(0x100080000u), 0x80000u);     // 4 GiB + 512 KiB
+struct LengthCase {
+  std::uint64_t fileLength;
+  std::uint32_t blockSize;
+  std::int32_t coarseMaximum;
+};
+
+TEST(BlockSizeFor, TakesTheLengthUpTo0xFFFFFFFFAndAtLeastTheMinimum) {
+  const LengthCase cases[] = {
+      {0, 0x40000, 1024},
+      {10, 0x40000, 1024},
+      {0x3FFFF, 0x40000, 1024},
+      {0x40000, 0x40000, 1024},
+      {0x40001, 0x40001, 1024},
+      {0x400000, 0x400000, 16384},
+      {0xFFFFFEFFu, 0xFFFFFEFFu, 16777214},
+      {0xFFFFFFFEu, 0xFFFFFFFEu, 16777215},
+      {0xFFFFFFFFu, 0xFFFFFFFFu, 16777215},
+      // From 4 GiB on, the first 0xFFFFFFFF bytes.
+      {0x100000000u, 0xFFFFFFFFu, 16777215},
+      {0x100000001u, 0xFFFFFFFFu, 16777215},
+      {0x10000000Au, 0xFFFFFFFFu, 16777215},    // 4 GiB + 10
+      {0x100080000u, 0xFFFFFFFFu, 16777215},    // 4 GiB + 512 KiB
+      {0x1FFFFFFFFu, 0xFFFFFFFFu, 16777215},
+      {0x200000000u, 0xFFFFFFFFu, 16777215},    // 8 GiB
+      {0x200000001u, 0xFFFFFFFFu, 16777215},
+      {0x20003FFFFu, 0xFFFFFFFFu, 16777215},
+      {UINT64_MAX, 0xFFFFFFFFu, 16777215},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "length 0x" << std::hex << c.fileLength);
+    EXPECT_EQ(viewer::BlockSizeFor(c.fileLength), c.blockSize);
+    EXPECT_EQ(viewer::CoarseMaximumFor(viewer::BlockSizeFor(c.fileLength)), c.coarseMaximum);
+  }
 }
 
 TEST(CoarseMaximumFor, IsOneStepPer256Bytes) {
@@ -101,6 +125,19 @@ TEST(LoadFile, OutOfMemoryClosesTheFileAfterReportingTheSize) {
   }
   EXPECT_EQ(reported, 0x50000u);
   EXPECT_EQ(OpenDescriptors(), before);
+}
+
+TEST(LoadFile, FileOfFourGiBOrMoreAsksForA0xFFFFFFFFByteBlock) {
+  const auto file = testing_support::SparseFile::Make(0x200000000u + 10);  // 8 GiB + 10
+  if (!file) GTEST_SKIP() << "the system makes no sparse file in memory";
+  std::uint32_t reported = 0;
+  try {
+    LoadFile(file->path(), [&](std::uint32_t n) { reported = n; }, NoMemory);
+    FAIL() << "no failure";
+  } catch (const LoadError& e) {
+    EXPECT_STREQ(e.what(), "Out of memory");
+  }
+  EXPECT_EQ(reported, 0xFFFFFFFFu);
 }
 
 struct BadPathCase {
