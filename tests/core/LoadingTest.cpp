@@ -140,6 +140,90 @@ TEST(LoadFile, FileOfFourGiBOrMoreAsksForA0xFFFFFFFFByteBlock) {
   EXPECT_EQ(reported, 0xFFFFFFFFu);
 }
 
+using viewer::kReadPiece;
+
+struct PieceCase {
+  std::size_t fileSize;
+  std::vector<std::uint32_t> reports;  // bytes read at each report
+};
+
+void PrintTo(const PieceCase& c, std::ostream* out) { *out << c.fileSize << " bytes"; }
+
+class LoadFileProgressTest : public ::testing::TestWithParam<PieceCase> {};
+
+TEST_P(LoadFileProgressTest, ReportsEachPieceAndLoadsAsWithout) {
+  TempDir dir;
+  const auto bytes = CountingBytes(GetParam().fileSize);
+  const auto path = dir.Write("data.bin", bytes);
+  const std::uint32_t size = viewer::BlockSizeFor(bytes.size());
+
+  std::vector<std::uint32_t> reports;
+  const auto loaded = LoadFile(
+      path, [](std::uint32_t) {}, DirtyBlock, [&](std::uint32_t read, std::uint32_t total) {
+        EXPECT_EQ(total, size);
+        reports.push_back(read);
+        return true;
+      });
+
+  EXPECT_EQ(reports, GetParam().reports);
+  ASSERT_EQ(loaded.size, size);
+  const std::uint8_t* data = loaded.data.get();
+  EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), data));
+  EXPECT_TRUE(std::all_of(data + bytes.size(), data + size, [](auto b) { return b == 0; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pieces, LoadFileProgressTest,
+    ::testing::Values(PieceCase{0, {0}}, PieceCase{10, {10}},
+                      PieceCase{kReadPiece, {kReadPiece}},
+                      PieceCase{kReadPiece + 1, {kReadPiece, kReadPiece + 1}},
+                      PieceCase{2 * kReadPiece + kReadPiece / 2,
+                                {kReadPiece, 2 * kReadPiece, 2 * kReadPiece + kReadPiece / 2}},
+                      PieceCase{3 * kReadPiece, {kReadPiece, 2 * kReadPiece, 3 * kReadPiece}}),
+    [](const auto& test) { return "bytes_" + std::to_string(test.param.fileSize); });
+
+TEST(LoadFile, ProgressThatAsksToStopEndsTheLoadWithNoData) {
+  TempDir dir;
+  const auto path = dir.Write("data.bin", CountingBytes(3 * kReadPiece));
+  const int before = OpenDescriptors();
+  std::uint32_t reported = 0;
+  int reports = 0;
+  const auto loaded = LoadFile(
+      path, [&](std::uint32_t n) { reported = n; }, viewer::AllocateBlock,
+      [&](std::uint32_t, std::uint32_t) { return ++reports < 2; });
+  EXPECT_EQ(loaded.data, nullptr);
+  EXPECT_EQ(loaded.size, 0u);
+  EXPECT_EQ(reports, 2) << "no piece is read after the stop";
+  EXPECT_EQ(reported, 3 * kReadPiece);
+  EXPECT_EQ(OpenDescriptors(), before);
+}
+
+TEST(LoadFile, FailureInTheProgressClosesTheFile) {
+  TempDir dir;
+  const auto path = dir.Write("data.bin", CountingBytes(2 * kReadPiece));
+  const int before = OpenDescriptors();
+  EXPECT_THROW(LoadFile(path, [](std::uint32_t) {}, viewer::AllocateBlock,
+                        [](std::uint32_t, std::uint32_t) -> bool { throw std::bad_alloc(); }),
+               std::bad_alloc);
+  EXPECT_EQ(OpenDescriptors(), before);
+}
+
+TEST(ReadingText, CountsWholeMiBRoundedUpWithThousandsSeparated) {
+  constexpr std::uint32_t kMiB = 1u << 20;
+  const struct {
+    std::uint32_t read, total;
+    const char* text;
+  } cases[] = {
+      {312 * kMiB, 1024 * kMiB, "Reading 312 of 1,024 MiB"},
+      {0, 1024 * kMiB, "Reading 0 of 1,024 MiB"},
+      {1, 0x40000, "Reading 1 of 1 MiB"},
+      {5 * kMiB + 1, 999 * kMiB, "Reading 6 of 999 MiB"},
+      {1000 * kMiB, 1000 * kMiB, "Reading 1,000 of 1,000 MiB"},
+      {0xFFFFFFFFu, 0xFFFFFFFFu, "Reading 4,096 of 4,096 MiB"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(viewer::ReadingText(c.read, c.total), c.text);
+}
+
 struct BadPathCase {
   const char* name;
   std::string (*make)(const TempDir&);
