@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "BusyCursor.h"
 #include "Commands.h"
 #include "Frame.h"
 #include "TApplication.h"
@@ -63,23 +64,37 @@ void TForm1::FormCreate() {
   Image1->SetBitmap(std::move(frame));
   Offset = viewer::kInitialOffset;
   RowWidth = viewer::kInitialRowWidth;
-  Buffer.reset();
-  BufferSize = 0;
+  ReleaseData();
 }
 
 void TForm1::Button1Click() {
   // The old data goes first, so a cancelled or failed Open leaves none.
-  Buffer.reset();
-  BufferSize = 0;
+  ReleaseData();
   OpenDialog1->SetFilter(QString::fromLatin1(kFileFilter));
   if (!OpenDialog1->Execute()) return;
+  OpenFile(OpenDialog1->FileName());
+}
 
+void TForm1::OpenFile(const QString& path) {
+  ReleaseData();
+  const BusyCursor busy;
+  // Nothing is painted while the file is read, so the window is painted now,
+  // where the file dialog stood too.
+  PaintNow();
+  ReadProgressDialog progress(this, loadClock_);
   viewer::LoadedBlock loaded = viewer::LoadFile(
-      QFile::encodeName(OpenDialog1->FileName()).toStdString(),
+      QFile::encodeName(path).toStdString(),
       [this](std::uint32_t size) { ScrollBar1->SetMax(viewer::CoarseMaximumFor(size)); },
-      allocate_);
+      allocate_,
+      [&progress](std::uint32_t read, std::uint32_t total) { return progress.Update(read, total); });
+  // A cancelled read gives no block and size 0, as a cancelled dialog leaves.
   Buffer = std::move(loaded.data);
   BufferSize = loaded.size;
+}
+
+void TForm1::ReleaseData() {
+  Buffer.reset();
+  BufferSize = 0;
 }
 
 void TForm1::Button2Click() { DrawPicture(); }

@@ -6,6 +6,7 @@
 
 #include "Controls.h"
 #include "Loading.h"
+#include "ReadProgressDialog.h"
 #include "TForm.h"
 #include "TOpenDialog.h"
 
@@ -38,9 +39,17 @@ class TForm1 : public TForm {
 
   // Lets a test refuse the memory that Open asks for.
   void SetBlockAllocatorForTesting(viewer::BlockAllocator allocate) { allocate_ = allocate; }
+  // Lets a test make the read slow: the clock of Open's progress, read as the
+  // read starts and after each piece of it.
+  void SetLoadClockForTesting(ReadProgressDialog::Clock clock) { loadClock_ = std::move(clock); }
 
  private:
   void DrawPicture();
+  // Open once it has a path: drops the old data, then loads the file under
+  // the busy cursor with the window painted first and the progress shown
+  // when the read takes long.
+  void OpenFile(const QString& path);
+  void ReleaseData();
 
   viewer::DataBlock Buffer;     // the loaded file, or none
   std::uint32_t BufferSize = 0; // 0 exactly when there is no Buffer
@@ -48,4 +57,5 @@ class TForm1 : public TForm {
   std::int32_t RowWidth = 0;    // words per picture row
 
   viewer::BlockAllocator allocate_ = viewer::AllocateBlock;
+  ReadProgressDialog::Clock loadClock_;
 };
