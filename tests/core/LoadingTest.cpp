@@ -63,37 +63,6 @@ int OpenDescriptors() {
                                         std::filesystem::directory_iterator()));
 }
 
-struct SizeCase {
-  std::size_t fileSize;
-  std::uint32_t blockSize;
-};
-
-void PrintTo(const SizeCase& c, std::ostream* out) { *out << c.fileSize << " bytes"; }
-
-class LoadFileSizeTest : public ::testing::TestWithParam<SizeCase> {};
-
-TEST_P(LoadFileSizeTest, HoldsTheFileThenZeros) {
-  TempDir dir;
-  const auto bytes = CountingBytes(GetParam().fileSize);
-  const auto path = dir.Write("data.bin", bytes);
-
-  std::vector<std::uint32_t> sizesReported;
-  const auto loaded = LoadFile(path, [&](std::uint32_t n) { sizesReported.push_back(n); });
-
-  ASSERT_EQ(loaded.size, GetParam().blockSize);
-  EXPECT_EQ(sizesReported, std::vector<std::uint32_t>{GetParam().blockSize});
-  const std::uint8_t* data = loaded.data.get();
-  EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), data));
-  EXPECT_TRUE(std::all_of(data + bytes.size(), data + loaded.size, [](auto b) { return b == 0; }));
-}
-
-INSTANTIATE_TEST_SUITE_P(Sizes, LoadFileSizeTest,
-                         ::testing::Values(SizeCase{0, 0x40000}, SizeCase{10, 0x40000},
-                                           SizeCase{0x40000, 0x40000},
-                                           SizeCase{0x40001, 0x40001},
-                                           SizeCase{0x400000, 0x400000}),
-                         [](const auto& test) { return "bytes_" + std::to_string(test.param.fileSize); });
-
 // Blocks handed out by the test allocator start dirty, so a byte the loader
 // forgot to write shows.
 std::uint8_t* DirtyBlock(std::uint32_t size) noexcept {
@@ -142,44 +111,57 @@ TEST(LoadFile, FileOfFourGiBOrMoreAsksForA0xFFFFFFFFByteBlock) {
 
 using viewer::kReadPiece;
 
-struct PieceCase {
+struct SizeCase {
   std::size_t fileSize;
-  std::vector<std::uint32_t> reports;  // bytes read at each report
+  std::uint32_t blockSize;
+  std::vector<std::uint32_t> reports;  // bytes read at each report of the progress
 };
 
-void PrintTo(const PieceCase& c, std::ostream* out) { *out << c.fileSize << " bytes"; }
+void PrintTo(const SizeCase& c, std::ostream* out) { *out << c.fileSize << " bytes"; }
 
-class LoadFileProgressTest : public ::testing::TestWithParam<PieceCase> {};
+class LoadFileSizeTest : public ::testing::TestWithParam<SizeCase> {
+ protected:
+  void ExpectTheFileThenZeros(const viewer::LoadedBlock& loaded) const {
+    ASSERT_EQ(loaded.size, GetParam().blockSize);
+    const std::uint8_t* data = loaded.data.get();
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), data));
+    EXPECT_TRUE(std::all_of(data + bytes.size(), data + loaded.size, [](auto b) { return b == 0; }));
+  }
 
-TEST_P(LoadFileProgressTest, ReportsEachPieceAndLoadsAsWithout) {
   TempDir dir;
-  const auto bytes = CountingBytes(GetParam().fileSize);
-  const auto path = dir.Write("data.bin", bytes);
-  const std::uint32_t size = viewer::BlockSizeFor(bytes.size());
+  const std::vector<std::uint8_t> bytes = CountingBytes(GetParam().fileSize);
+  const std::string path = dir.Write("data.bin", bytes);
+};
 
+TEST_P(LoadFileSizeTest, HoldsTheFileThenZeros) {
+  std::vector<std::uint32_t> sizesReported;
+  const auto loaded = LoadFile(path, [&](std::uint32_t n) { sizesReported.push_back(n); });
+  EXPECT_EQ(sizesReported, std::vector<std::uint32_t>{GetParam().blockSize});
+  ExpectTheFileThenZeros(loaded);
+}
+
+TEST_P(LoadFileSizeTest, WithProgressReportsEachPieceAndLoadsTheSame) {
   std::vector<std::uint32_t> reports;
   const auto loaded = LoadFile(
       path, [](std::uint32_t) {}, DirtyBlock, [&](std::uint32_t read, std::uint32_t total) {
-        EXPECT_EQ(total, size);
+        EXPECT_EQ(total, GetParam().blockSize);
         reports.push_back(read);
         return true;
       });
-
   EXPECT_EQ(reports, GetParam().reports);
-  ASSERT_EQ(loaded.size, size);
-  const std::uint8_t* data = loaded.data.get();
-  EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), data));
-  EXPECT_TRUE(std::all_of(data + bytes.size(), data + size, [](auto b) { return b == 0; }));
+  ExpectTheFileThenZeros(loaded);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Pieces, LoadFileProgressTest,
-    ::testing::Values(PieceCase{0, {0}}, PieceCase{10, {10}},
-                      PieceCase{kReadPiece, {kReadPiece}},
-                      PieceCase{kReadPiece + 1, {kReadPiece, kReadPiece + 1}},
-                      PieceCase{2 * kReadPiece + kReadPiece / 2,
-                                {kReadPiece, 2 * kReadPiece, 2 * kReadPiece + kReadPiece / 2}},
-                      PieceCase{3 * kReadPiece, {kReadPiece, 2 * kReadPiece, 3 * kReadPiece}}),
+    Sizes, LoadFileSizeTest,
+    ::testing::Values(SizeCase{0, 0x40000, {0}}, SizeCase{10, 0x40000, {10}},
+                      SizeCase{0x40000, 0x40000, {0x40000}}, SizeCase{0x40001, 0x40001, {0x40001}},
+                      SizeCase{kReadPiece, kReadPiece, {kReadPiece}},
+                      SizeCase{kReadPiece + 1, kReadPiece + 1, {kReadPiece, kReadPiece + 1}},
+                      SizeCase{2 * kReadPiece + kReadPiece / 2, 2 * kReadPiece + kReadPiece / 2,
+                               {kReadPiece, 2 * kReadPiece, 2 * kReadPiece + kReadPiece / 2}},
+                      SizeCase{3 * kReadPiece, 3 * kReadPiece,
+                               {kReadPiece, 2 * kReadPiece, 3 * kReadPiece}}),
     [](const auto& test) { return "bytes_" + std::to_string(test.param.fileSize); });
 
 TEST(LoadFile, ProgressThatAsksToStopEndsTheLoadWithNoData) {
