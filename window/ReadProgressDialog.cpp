@@ -1,5 +1,6 @@
 #include "ReadProgressDialog.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QProgressBar>
 #include <QProgressDialog>
@@ -21,6 +22,30 @@ int KiB(std::uint32_t bytes) { return static_cast<int>(bytes >> 10); }
 
 }  // namespace
 
+// A progress dialog that stays up, and so holds the main window, until the
+// read is over: Cancel, Escape and the close button only mark it cancelled.
+// Hidden at once, it would let the rest of the events taken with the cancel
+// reach the main window's handlers inside the load.
+class ReadProgressDialog::Dialog : public QProgressDialog {
+ public:
+  explicit Dialog(QWidget* window) : QProgressDialog(window) {
+    disconnect(this, SIGNAL(canceled()), this, SLOT(cancel()));
+    connect(this, &QProgressDialog::canceled, this, [this] { cancelled_ = true; });
+  }
+  bool Cancelled() const { return cancelled_; }
+
+  void reject() override { cancelled_ = true; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    cancelled_ = true;
+    event->ignore();
+  }
+
+ private:
+  bool cancelled_ = false;
+};
+
 ReadProgressDialog::ReadProgressDialog(QWidget* window, Clock clock)
     : window_(window),
       clock_(clock ? std::move(clock) : Clock(SteadyMilliseconds)),
@@ -41,20 +66,18 @@ bool ReadProgressDialog::Update(std::uint32_t read, std::uint32_t total) {
   // window is refused while the dialog is up, and the program posts nothing
   // and runs no timer that could reach a handler, so none runs in the load.
   QCoreApplication::processEvents();
-  // A dialog that is gone, cancelled or closed, no longer holds the window
-  // either way: the read stops.
-  return dialog_->isVisible() && !dialog_->wasCanceled();
+  return !dialog_->Cancelled();
 }
 
 void ReadProgressDialog::Show(std::uint32_t total) {
-  dialog_ = std::make_unique<QProgressDialog>(window_);
+  dialog_ = std::make_unique<Dialog>(window_);
   dialog_->setWindowModality(Qt::ApplicationModal);
   if (const auto* application = dynamic_cast<TApplication*>(QCoreApplication::instance())) {
     dialog_->setWindowTitle(application->Title());
   }
   dialog_->setCancelButtonText(QStringLiteral("Cancel"));
   // Shown, moved on and closed from here alone: QProgressDialog's setValue,
-  // which takes events on its own, is not used, and nothing closes it early.
+  // which takes events on its own, is not used, and it never closes itself.
   dialog_->setAutoClose(false);
   dialog_->setAutoReset(false);
   bar_ = new QProgressBar;

@@ -8,7 +8,6 @@
 #include <memory>
 
 class QProgressBar;
-class QProgressDialog;
 class QWidget;
 
 class ReadProgressDialog {
@@ -27,11 +26,12 @@ class ReadProgressDialog {
   bool Update(std::uint32_t read, std::uint32_t total);
 
  private:
+  class Dialog;
   void Show(std::uint32_t total);
 
   QWidget* window_;
   Clock clock_;
   std::int64_t start_;
-  std::unique_ptr<QProgressDialog> dialog_;
+  std::unique_ptr<Dialog> dialog_;
   QProgressBar* bar_ = nullptr;
 };

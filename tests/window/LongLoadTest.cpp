@@ -128,7 +128,10 @@ TEST_P(CancelTest, EndsTheOpenWithNoDataNoMessageAndTheNewRange) {
   ASSERT_EQ(form->ScrollBar1->maximum(), 1024);
   readings = 0;
   during = [&](int reading) {
-    if (reading == 4) GetParam().cancel(*ShownProgress());
+    if (reading != 4) return;
+    GetParam().cancel(*ShownProgress());
+    // A click that comes with the cancel still finds the window held.
+    QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, InWindow(form->Button2));
   };
   const auto path = dir.Write("data.bin", CountingBytes(kFileSize));
   const auto message = AnswerMessageBox([&] { Open(path); });
@@ -140,6 +143,7 @@ TEST_P(CancelTest, EndsTheOpenWithNoDataNoMessageAndTheNewRange) {
   EXPECT_EQ(form->ScrollBar1->maximum(), static_cast<int>(kFileSize >> 8));
   EXPECT_EQ(ShownProgress(), nullptr);
   EXPECT_EQ(OverrideCursor(), std::nullopt);
+  EXPECT_EQ(form->Label1->text(), "Label1") << "Draw ran inside the load";
   Draw();
   EXPECT_EQ(form->Label1->text(), "0x00000000");
 }
