@@ -2,6 +2,7 @@
 // amount of memory in the same run.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <fcntl.h>
@@ -58,11 +59,21 @@ BENCHMARK_CAPTURE(Frame, past_end, 0x10000, 0, 256)->Name("past-end")->Repetitio
 BENCHMARK_CAPTURE(Frame, width_100000, kAll, 0, 100000)->Name("width-100000")->Repetitions(5);
 
 constexpr std::size_t kLoadBytes = 32u << 20;
+constexpr std::size_t kLongLoadBytes = 256u << 20;
+
+// A file of the random bytes, repeated to its size.
+std::string WriteLoadFile(std::size_t bytes) {
+  static testing_support::TempDir dir;
+  std::vector<std::uint8_t> content(bytes);
+  for (std::size_t at = 0; at < bytes; at += Data().size()) {
+    std::copy_n(Data().begin(), std::min(Data().size(), bytes - at),
+                content.begin() + static_cast<std::ptrdiff_t>(at));
+  }
+  return dir.Write("load-" + std::to_string(bytes) + ".bin", content);
+}
 
 const std::string& LoadFilePath() {
-  static testing_support::TempDir dir;
-  static const std::string path = dir.Write("load.bin", std::vector<std::uint8_t>(
-                                                            Data().begin(), Data().begin() + kLoadBytes));
+  static const std::string path = WriteLoadFile(kLoadBytes);
   return path;
 }
 
@@ -88,8 +99,33 @@ void Load(benchmark::State& state) {
   }
 }
 
+// The same load, told of each piece read as the window's progress is.
+void LongLoad(benchmark::State& state, bool withProgress) {
+  // Loaded once before it is timed, so that neither case meets it first.
+  static const std::string path = [] {
+    auto file = WriteLoadFile(kLongLoadBytes);
+    viewer::LoadFile(file, [](std::uint32_t) {});
+    return file;
+  }();
+  std::uint32_t reports = 0;
+  viewer::ReadProgress progress;
+  if (withProgress) {
+    progress = [&reports](std::uint32_t, std::uint32_t) {
+      ++reports;
+      return true;
+    };
+  }
+  for (auto _ : state) {
+    auto loaded = viewer::LoadFile(path, [](std::uint32_t) {}, viewer::AllocateBlock, progress);
+    benchmark::DoNotOptimize(loaded.data.get());
+  }
+  benchmark::DoNotOptimize(reports);
+}
+
 BENCHMARK(PlainRead)->Name("plain-read")->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(Load)->Name("load-32MiB")->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK_CAPTURE(LongLoad, without, false)->Name("load-256MiB")->Unit(benchmark::kMillisecond)->Repetitions(10);
+BENCHMARK_CAPTURE(LongLoad, with, true)->Name("load-256MiB-progress")->Unit(benchmark::kMillisecond)->Repetitions(10);
 
 }  // namespace
 
@@ -99,5 +135,6 @@ int main(int argc, char** argv) {
                                {"frame width-240", "width-240", "memcpy", "memcpy"},
                                {"frame past-end", "past-end", "memcpy", "memcpy"},
                                {"frame width-100000", "width-100000", "memcpy", "memcpy"},
-                               {"load 32MiB", "load-32MiB", "plain-read", "plain read"}});
+                               {"load 32MiB", "load-32MiB", "plain-read", "plain read"},
+                               {"load 256MiB with progress", "load-256MiB-progress", "load-256MiB", "without"}});
 }

@@ -1,9 +1,20 @@
 #include "TForm.h"
 
+#include <QBackingStore>
 #include <QEvent>
 #include <QVariant>
+#include <QWindow>
 
 TForm::TForm(QWidget* parent) : QWidget(parent) {}
+
+void TForm::PaintNow() {
+  repaint();
+  // The repaint shows only what it painted; the rest of the window is
+  // already right in the backing store and goes to the screen from there.
+  QBackingStore* store = backingStore();
+  QWindow* handle = windowHandle();
+  if (store && handle && handle->isExposed()) store->flush(QRegion(rect()), handle);
+}
 
 QRect TForm::StoredOuterGeometry() const { return property("outerGeometry").toRect(); }
 

@@ -8,6 +8,12 @@ class TForm : public QWidget {
  public:
   explicit TForm(QWidget* parent = nullptr);
 
+  // Paints every control that waits for it and shows the whole window anew,
+  // before returning and without taking any event. Where another window,
+  // such as a dialog, stood over this one a moment ago, the screen can show
+  // its pixels until the window system's expose event is taken.
+  void PaintNow();
+
  protected:
   // Moves the window to the stored place and gives it the stored size; the
   // size is corrected for the window manager's frame once it is known.

@@ -8,6 +8,7 @@
 
 #include <stdexcept>
 
+#include "BusyCursor.h"
 #include "Commands.h"
 #include "Frame.h"
 #include "TApplication.h"
@@ -87,8 +88,7 @@ void TForm1::FormCreate() {
   Image1->SetBitmap(std::move(frame));
   Offset = viewer::kInitialOffset;
   RowWidth = viewer::kInitialRowWidth;
-  Buffer.reset();
-  BufferSize = 0;
+  ReleaseData();
   drawn_ = {};
 }
 
@@ -100,23 +100,30 @@ void TForm1::Button1Click() {
   OpenFile(OpenDialog1->FileName());
 }
 
+void TForm1::OpenFile(const QString& path) {
+  ReleaseData();
+  const BusyCursor busy;
+  // Nothing is painted while the file is read, so the window is painted now,
+  // where the file dialog stood too.
+  PaintNow();
+  ReadProgressDialog progress(this, loadClock_);
+  viewer::LoadedBlock loaded = viewer::LoadFile(
+      QFile::encodeName(path).toStdString(),
+      [this](std::uint32_t size) { ScrollBar1->SetMax(viewer::CoarseMaximumFor(size)); },
+      allocate_,
+      [&progress](std::uint32_t read, std::uint32_t total) { return progress.Update(read, total); });
+  // A cancelled read gives no block and size 0, as a cancelled dialog leaves.
+  Buffer = std::move(loaded.data);
+  BufferSize = loaded.size;
+}
+
 void TForm1::ReleaseData() {
   Buffer.reset();
   BufferSize = 0;
 }
 
-void TForm1::OpenFile(const QString& path) {
-  viewer::LoadedBlock loaded = viewer::LoadFile(
-      QFile::encodeName(path).toStdString(),
-      [this](std::uint32_t size) { ScrollBar1->SetMax(viewer::CoarseMaximumFor(size)); },
-      allocate_);
-  Buffer = std::move(loaded.data);
-  BufferSize = loaded.size;
-}
-
 // As Open with the dialog answered by path, which it offers next time.
 void TForm1::OpenDroppedFile(const QString& path) {
-  ReleaseData();
   OpenDialog1->SetFileName(path);
   OpenFile(path);
 }

@@ -7,6 +7,7 @@
 #include "Controls.h"
 #include "Loading.h"
 #include "PixelReadout.h"
+#include "ReadProgressDialog.h"
 #include "TForm.h"
 #include "TOpenDialog.h"
 
@@ -39,6 +40,9 @@ class TForm1 : public TForm {
 
   // Lets a test refuse the memory that Open asks for.
   void SetBlockAllocatorForTesting(viewer::BlockAllocator allocate) { allocate_ = allocate; }
+  // Lets a test make the read slow: the clock of Open's progress, read as the
+  // read starts and after each piece of it.
+  void SetLoadClockForTesting(ReadProgressDialog::Clock clock) { loadClock_ = std::move(clock); }
 
  protected:
   // One local file dropped on the window is opened as Open opens it.
@@ -47,9 +51,11 @@ class TForm1 : public TForm {
 
  private:
   void DrawPicture();
-  void ReleaseData();
-  // The part of Open after the dialog: reads the file at path.
+  // Open once it has a path: drops the old data, then loads the file under
+  // the busy cursor with the window painted first and the progress shown
+  // when the read takes long.
   void OpenFile(const QString& path);
+  void ReleaseData();
   void OpenDroppedFile(const QString& path);
   // What the picture shows at a pixel, in words.
   QString PixelReadout(QPoint pixel) const;
@@ -61,4 +67,5 @@ class TForm1 : public TForm {
   viewer::DrawnColumns drawn_;  // which redraw wrote each column of the picture
 
   viewer::BlockAllocator allocate_ = viewer::AllocateBlock;
+  ReadProgressDialog::Clock loadClock_;
 };

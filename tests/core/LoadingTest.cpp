@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "Loading.h"
+#include "SparseFile.h"
 #include "TempDir.h"
 
 using testing_support::CountingBytes;
@@ -15,16 +16,39 @@ using viewer::LoadFile;
 
 namespace {
 
-TEST(BlockSizeFor, TakesLowThirtyTwoBitsAndAtLeastTheMinimum) {
-  EXPECT_EQ(viewer::BlockSizeFor(0), 0x40000u);
-  EXPECT_EQ(viewer::BlockSizeFor(10), 0x40000u);
-  EXPECT_EQ(viewer::BlockSizeFor(0x3FFFF), 0x40000u);
-  EXPECT_EQ(viewer::BlockSizeFor(0x40000), 0x40000u);
-  EXPECT_EQ(viewer::BlockSizeFor(0x40001), 0x40001u);
-  EXPECT_EQ(viewer::BlockSizeFor(0x400000), 0x400000u);
-  EXPECT_EQ(viewer::BlockSizeFor(0xFFFFFFFFu), 0xFFFFFFFFu);
-  EXPECT_EQ(viewer::BlockSizeFor(0x10000000Au), 0x40000u);     // 4 GiB + 10
-  EXPECT_EQ(viewer::BlockSizeFor(0x100080000u), 0x80000u);     // 4 GiB + 512 KiB
+struct LengthCase {
+  std::uint64_t fileLength;
+  std::uint32_t blockSize;
+  std::int32_t coarseMaximum;
+};
+
+TEST(BlockSizeFor, TakesTheLengthUpTo0xFFFFFFFFAndAtLeastTheMinimum) {
+  const LengthCase cases[] = {
+      {0, 0x40000, 1024},
+      {10, 0x40000, 1024},
+      {0x3FFFF, 0x40000, 1024},
+      {0x40000, 0x40000, 1024},
+      {0x40001, 0x40001, 1024},
+      {0x400000, 0x400000, 16384},
+      {0xFFFFFEFFu, 0xFFFFFEFFu, 16777214},
+      {0xFFFFFFFEu, 0xFFFFFFFEu, 16777215},
+      {0xFFFFFFFFu, 0xFFFFFFFFu, 16777215},
+      // From 4 GiB on, the first 0xFFFFFFFF bytes.
+      {0x100000000u, 0xFFFFFFFFu, 16777215},
+      {0x100000001u, 0xFFFFFFFFu, 16777215},
+      {0x10000000Au, 0xFFFFFFFFu, 16777215},    // 4 GiB + 10
+      {0x100080000u, 0xFFFFFFFFu, 16777215},    // 4 GiB + 512 KiB
+      {0x1FFFFFFFFu, 0xFFFFFFFFu, 16777215},
+      {0x200000000u, 0xFFFFFFFFu, 16777215},    // 8 GiB
+      {0x200000001u, 0xFFFFFFFFu, 16777215},
+      {0x20003FFFFu, 0xFFFFFFFFu, 16777215},
+      {UINT64_MAX, 0xFFFFFFFFu, 16777215},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "length 0x" << std::hex << c.fileLength);
+    EXPECT_EQ(viewer::BlockSizeFor(c.fileLength), c.blockSize);
+    EXPECT_EQ(viewer::CoarseMaximumFor(viewer::BlockSizeFor(c.fileLength)), c.coarseMaximum);
+  }
 }
 
 TEST(CoarseMaximumFor, IsOneStepPer256Bytes) {
@@ -38,37 +62,6 @@ int OpenDescriptors() {
   return static_cast<int>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
                                         std::filesystem::directory_iterator()));
 }
-
-struct SizeCase {
-  std::size_t fileSize;
-  std::uint32_t blockSize;
-};
-
-void PrintTo(const SizeCase& c, std::ostream* out) { *out << c.fileSize << " bytes"; }
-
-class LoadFileSizeTest : public ::testing::TestWithParam<SizeCase> {};
-
-TEST_P(LoadFileSizeTest, HoldsTheFileThenZeros) {
-  TempDir dir;
-  const auto bytes = CountingBytes(GetParam().fileSize);
-  const auto path = dir.Write("data.bin", bytes);
-
-  std::vector<std::uint32_t> sizesReported;
-  const auto loaded = LoadFile(path, [&](std::uint32_t n) { sizesReported.push_back(n); });
-
-  ASSERT_EQ(loaded.size, GetParam().blockSize);
-  EXPECT_EQ(sizesReported, std::vector<std::uint32_t>{GetParam().blockSize});
-  const std::uint8_t* data = loaded.data.get();
-  EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), data));
-  EXPECT_TRUE(std::all_of(data + bytes.size(), data + loaded.size, [](auto b) { return b == 0; }));
-}
-
-INSTANTIATE_TEST_SUITE_P(Sizes, LoadFileSizeTest,
-                         ::testing::Values(SizeCase{0, 0x40000}, SizeCase{10, 0x40000},
-                                           SizeCase{0x40000, 0x40000},
-                                           SizeCase{0x40001, 0x40001},
-                                           SizeCase{0x400000, 0x400000}),
-                         [](const auto& test) { return "bytes_" + std::to_string(test.param.fileSize); });
 
 // Blocks handed out by the test allocator start dirty, so a byte the loader
 // forgot to write shows.
@@ -101,6 +94,116 @@ TEST(LoadFile, OutOfMemoryClosesTheFileAfterReportingTheSize) {
   }
   EXPECT_EQ(reported, 0x50000u);
   EXPECT_EQ(OpenDescriptors(), before);
+}
+
+TEST(LoadFile, FileOfFourGiBOrMoreAsksForA0xFFFFFFFFByteBlock) {
+  const auto file = testing_support::SparseFile::Make(0x200000000u + 10);  // 8 GiB + 10
+  if (!file) GTEST_SKIP() << "the system makes no sparse file in memory";
+  std::uint32_t reported = 0;
+  try {
+    LoadFile(file->path(), [&](std::uint32_t n) { reported = n; }, NoMemory);
+    FAIL() << "no failure";
+  } catch (const LoadError& e) {
+    EXPECT_STREQ(e.what(), "Out of memory");
+  }
+  EXPECT_EQ(reported, 0xFFFFFFFFu);
+}
+
+using viewer::kReadPiece;
+
+struct SizeCase {
+  std::size_t fileSize;
+  std::uint32_t blockSize;
+  std::vector<std::uint32_t> reports;  // bytes read at each report of the progress
+};
+
+void PrintTo(const SizeCase& c, std::ostream* out) { *out << c.fileSize << " bytes"; }
+
+class LoadFileSizeTest : public ::testing::TestWithParam<SizeCase> {
+ protected:
+  void ExpectTheFileThenZeros(const viewer::LoadedBlock& loaded) const {
+    ASSERT_EQ(loaded.size, GetParam().blockSize);
+    const std::uint8_t* data = loaded.data.get();
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), data));
+    EXPECT_TRUE(std::all_of(data + bytes.size(), data + loaded.size, [](auto b) { return b == 0; }));
+  }
+
+  TempDir dir;
+  const std::vector<std::uint8_t> bytes = CountingBytes(GetParam().fileSize);
+  const std::string path = dir.Write("data.bin", bytes);
+};
+
+TEST_P(LoadFileSizeTest, HoldsTheFileThenZeros) {
+  std::vector<std::uint32_t> sizesReported;
+  const auto loaded = LoadFile(path, [&](std::uint32_t n) { sizesReported.push_back(n); });
+  EXPECT_EQ(sizesReported, std::vector<std::uint32_t>{GetParam().blockSize});
+  ExpectTheFileThenZeros(loaded);
+}
+
+TEST_P(LoadFileSizeTest, WithProgressReportsEachPieceAndLoadsTheSame) {
+  std::vector<std::uint32_t> reports;
+  const auto loaded = LoadFile(
+      path, [](std::uint32_t) {}, DirtyBlock, [&](std::uint32_t read, std::uint32_t total) {
+        EXPECT_EQ(total, GetParam().blockSize);
+        reports.push_back(read);
+        return true;
+      });
+  EXPECT_EQ(reports, GetParam().reports);
+  ExpectTheFileThenZeros(loaded);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, LoadFileSizeTest,
+    ::testing::Values(SizeCase{0, 0x40000, {0}}, SizeCase{10, 0x40000, {10}},
+                      SizeCase{0x40000, 0x40000, {0x40000}}, SizeCase{0x40001, 0x40001, {0x40001}},
+                      SizeCase{kReadPiece, kReadPiece, {kReadPiece}},
+                      SizeCase{kReadPiece + 1, kReadPiece + 1, {kReadPiece, kReadPiece + 1}},
+                      SizeCase{2 * kReadPiece + kReadPiece / 2, 2 * kReadPiece + kReadPiece / 2,
+                               {kReadPiece, 2 * kReadPiece, 2 * kReadPiece + kReadPiece / 2}},
+                      SizeCase{3 * kReadPiece, 3 * kReadPiece,
+                               {kReadPiece, 2 * kReadPiece, 3 * kReadPiece}}),
+    [](const auto& test) { return "bytes_" + std::to_string(test.param.fileSize); });
+
+TEST(LoadFile, ProgressThatAsksToStopEndsTheLoadWithNoData) {
+  TempDir dir;
+  const auto path = dir.Write("data.bin", CountingBytes(3 * kReadPiece));
+  const int before = OpenDescriptors();
+  std::uint32_t reported = 0;
+  int reports = 0;
+  const auto loaded = LoadFile(
+      path, [&](std::uint32_t n) { reported = n; }, viewer::AllocateBlock,
+      [&](std::uint32_t, std::uint32_t) { return ++reports < 2; });
+  EXPECT_EQ(loaded.data, nullptr);
+  EXPECT_EQ(loaded.size, 0u);
+  EXPECT_EQ(reports, 2) << "no piece is read after the stop";
+  EXPECT_EQ(reported, 3 * kReadPiece);
+  EXPECT_EQ(OpenDescriptors(), before);
+}
+
+TEST(LoadFile, FailureInTheProgressClosesTheFile) {
+  TempDir dir;
+  const auto path = dir.Write("data.bin", CountingBytes(2 * kReadPiece));
+  const int before = OpenDescriptors();
+  EXPECT_THROW(LoadFile(path, [](std::uint32_t) {}, viewer::AllocateBlock,
+                        [](std::uint32_t, std::uint32_t) -> bool { throw std::bad_alloc(); }),
+               std::bad_alloc);
+  EXPECT_EQ(OpenDescriptors(), before);
+}
+
+TEST(ReadingText, CountsWholeMiBRoundedUpWithThousandsSeparated) {
+  constexpr std::uint32_t kMiB = 1u << 20;
+  const struct {
+    std::uint32_t read, total;
+    const char* text;
+  } cases[] = {
+      {312 * kMiB, 1024 * kMiB, "Reading 312 of 1,024 MiB"},
+      {0, 1024 * kMiB, "Reading 0 of 1,024 MiB"},
+      {1, 0x40000, "Reading 1 of 1 MiB"},
+      {5 * kMiB + 1, 999 * kMiB, "Reading 6 of 999 MiB"},
+      {1000 * kMiB, 1000 * kMiB, "Reading 1,000 of 1,000 MiB"},
+      {0xFFFFFFFFu, 0xFFFFFFFFu, "Reading 4,096 of 4,096 MiB"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(viewer::ReadingText(c.read, c.total), c.text);
 }
 
 struct BadPathCase {

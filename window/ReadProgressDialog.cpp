@@ -1,0 +1,87 @@
+#include "ReadProgressDialog.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QProgressBar>
+#include <QProgressDialog>
+
+#include <chrono>
+
+#include "Loading.h"
+#include "TApplication.h"
+
+namespace {
+
+std::int64_t SteadyMilliseconds() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The bar counts KiB, which an int holds for any block.
+int KiB(std::uint32_t bytes) { return static_cast<int>(bytes >> 10); }
+
+}  // namespace
+
+// A progress dialog that stays up, and so holds the main window, until the
+// read is over: Cancel, Escape and the close button only mark it cancelled.
+// Hidden at once, it would let the rest of the events taken with the cancel
+// reach the main window's handlers inside the load.
+class ReadProgressDialog::Dialog : public QProgressDialog {
+ public:
+  explicit Dialog(QWidget* window) : QProgressDialog(window) {
+    disconnect(this, SIGNAL(canceled()), this, SLOT(cancel()));
+    connect(this, &QProgressDialog::canceled, this, [this] { cancelled_ = true; });
+  }
+  bool Cancelled() const { return cancelled_; }
+
+  void reject() override { cancelled_ = true; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    cancelled_ = true;
+    event->ignore();
+  }
+
+ private:
+  bool cancelled_ = false;
+};
+
+ReadProgressDialog::ReadProgressDialog(QWidget* window, Clock clock)
+    : window_(window),
+      clock_(clock ? std::move(clock) : Clock(SteadyMilliseconds)),
+      start_(clock_()) {}
+
+ReadProgressDialog::~ReadProgressDialog() = default;
+
+bool ReadProgressDialog::Update(std::uint32_t read, std::uint32_t total) {
+  const std::int64_t elapsed = clock_() - start_;
+  if (!dialog_) {
+    if (elapsed < kShowAfterMs) return true;
+    Show(total);
+  }
+  dialog_->setLabelText(QString::fromStdString(viewer::ReadingText(read, total)));
+  bar_->setValue(KiB(read));
+  // Events are taken here only, once the modal dialog is up: its own (Cancel,
+  // Escape, closing it) and the painting of the windows. Input to the main
+  // window is refused while the dialog is up, and the program posts nothing
+  // and runs no timer that could reach a handler, so none runs in the load.
+  QCoreApplication::processEvents();
+  return !dialog_->Cancelled();
+}
+
+void ReadProgressDialog::Show(std::uint32_t total) {
+  dialog_ = std::make_unique<Dialog>(window_);
+  dialog_->setWindowModality(Qt::ApplicationModal);
+  if (const auto* application = dynamic_cast<TApplication*>(QCoreApplication::instance())) {
+    dialog_->setWindowTitle(application->Title());
+  }
+  dialog_->setCancelButtonText(QStringLiteral("Cancel"));
+  // Shown, moved on and closed from here alone: QProgressDialog's setValue,
+  // which takes events on its own, is not used, and it never closes itself.
+  dialog_->setAutoClose(false);
+  dialog_->setAutoReset(false);
+  bar_ = new QProgressBar;
+  bar_->setRange(0, KiB(total));
+  dialog_->setBar(bar_);
+  dialog_->show();
+}

@@ -1,0 +1,37 @@
+// How far a long read has come. Nothing shows, and no event is taken, until
+// the read has run for half a second; from then on a modal dialog tells how
+// much is read and offers Cancel.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QProgressBar;
+class QWidget;
+
+class ReadProgressDialog {
+ public:
+  // Milliseconds since any fixed moment.
+  using Clock = std::function<std::int64_t()>;
+  static constexpr std::int64_t kShowAfterMs = 500;
+
+  // The read starts now. Without a clock, the system's steady one.
+  explicit ReadProgressDialog(QWidget* window, Clock clock = {});
+  ~ReadProgressDialog();
+  ReadProgressDialog(const ReadProgressDialog&) = delete;
+  ReadProgressDialog& operator=(const ReadProgressDialog&) = delete;
+
+  // After each piece of the read: false once the user has cancelled.
+  bool Update(std::uint32_t read, std::uint32_t total);
+
+ private:
+  class Dialog;
+  void Show(std::uint32_t total);
+
+  QWidget* window_;
+  Clock clock_;
+  std::int64_t start_;
+  std::unique_ptr<Dialog> dialog_;
+  QProgressBar* bar_ = nullptr;
+};
