@@ -2,7 +2,7 @@
 // amount of memory in the same run.
 #include <benchmark/benchmark.h>
 
-#include <array>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <random>
@@ -16,17 +16,26 @@
 
 namespace {
 
-// The frame as a bitmap holds it: rows one after another.
+constexpr std::size_t kPage = 4096;
+
+// The frame as the window's bitmap holds it: rows one after another, from
+// 16 bytes into a page, where the allocator puts a QImage's pixels.
 class Bitmap final : public viewer::FrameRows {
  public:
+  Bitmap() : page_(static_cast<std::uint16_t*>(std::aligned_alloc(kPage, kPage + kBytes))) {}
+  Bitmap(const Bitmap&) = delete;
+  Bitmap& operator=(const Bitmap&) = delete;
+  ~Bitmap() { std::free(page_); }
+
   std::span<std::uint16_t, viewer::kFrameSize> Row(int y) override {
     return std::span<std::uint16_t, viewer::kFrameSize>(
-        pixels_.data() + static_cast<std::size_t>(y) * viewer::kFrameSize, viewer::kFrameSize);
+        data() + static_cast<std::size_t>(y) * viewer::kFrameSize, viewer::kFrameSize);
   }
-  const std::uint16_t* data() const { return pixels_.data(); }
+  std::uint16_t* data() { return page_ + 8; }
 
  private:
-  alignas(64) std::array<std::uint16_t, viewer::kFrameSize * viewer::kFrameSize> pixels_{};
+  static constexpr std::size_t kBytes = viewer::kFrameSize * viewer::kFrameSize * 2;
+  std::uint16_t* page_;
 };
 
 const std::vector<std::uint8_t>& Data() {
@@ -39,9 +48,17 @@ const std::vector<std::uint8_t>& Data() {
   return data;
 }
 
+// The frames are drawn from the first page boundary in the data, so that a
+// frame's offset is its source's alignment.
+constexpr auto kAll = static_cast<std::uint32_t>((64u << 20) - kPage);
+const std::uint8_t* FrameData() {
+  const auto start = reinterpret_cast<std::uintptr_t>(Data().data());
+  return Data().data() + (kPage - start % kPage) % kPage;
+}
+
 void Frame(benchmark::State& state, std::uint32_t size, std::uint32_t offset, std::int32_t width) {
   Bitmap bitmap;
-  const viewer::FrameSource source{Data().data(), size, offset, width, 0};
+  const viewer::FrameSource source{FrameData(), size, offset, width, 0};
   for (auto _ : state) {
     viewer::RenderFrame(source, bitmap);
     benchmark::DoNotOptimize(bitmap.data());
@@ -49,10 +66,20 @@ void Frame(benchmark::State& state, std::uint32_t size, std::uint32_t offset, st
   }
 }
 
-constexpr auto kAll = static_cast<std::uint32_t>(64u << 20);
 BENCHMARK(bench::MemcpyFrame)->Name("memcpy")->Repetitions(5);
+// Sources from the start of a cache line, from an odd word, from the middle
+// of a 32-byte vector and of a line. With the bitmap 16 bytes into its page,
+// offsets 0 and 2 put the source just below the pixels in the low twelve
+// address bits, and offsets 16 and 32 level with and above them; a width of
+// 240 moves the two apart by 32 bytes a row.
 BENCHMARK_CAPTURE(Frame, width_256, kAll, 0, 256)->Name("width-256")->Repetitions(5);
+BENCHMARK_CAPTURE(Frame, width_256_2, kAll, 2, 256)->Name("width-256-at-2")->Repetitions(5);
+BENCHMARK_CAPTURE(Frame, width_256_16, kAll, 16, 256)->Name("width-256-at-16")->Repetitions(5);
+BENCHMARK_CAPTURE(Frame, width_256_32, kAll, 32, 256)->Name("width-256-at-32")->Repetitions(5);
 BENCHMARK_CAPTURE(Frame, width_240, kAll, 0, 240)->Name("width-240")->Repetitions(5);
+BENCHMARK_CAPTURE(Frame, width_240_2, kAll, 2, 240)->Name("width-240-at-2")->Repetitions(5);
+BENCHMARK_CAPTURE(Frame, width_240_16, kAll, 16, 240)->Name("width-240-at-16")->Repetitions(5);
+BENCHMARK_CAPTURE(Frame, width_240_32, kAll, 32, 240)->Name("width-240-at-32")->Repetitions(5);
 // Rows 0-127 inside, rows 128-255 past the end.
 BENCHMARK_CAPTURE(Frame, past_end, 0x10000, 0, 256)->Name("past-end")->Repetitions(5);
 BENCHMARK_CAPTURE(Frame, width_100000, kAll, 0, 100000)->Name("width-100000")->Repetitions(5);
@@ -96,7 +123,13 @@ BENCHMARK(Load)->Name("load-32MiB")->Unit(benchmark::kMillisecond)->Repetitions(
 int main(int argc, char** argv) {
   return bench::RunWithRatios(argc, argv,
                               {{"frame width-256", "width-256", "memcpy", "memcpy"},
+                               {"frame width-256 from byte 2", "width-256-at-2", "memcpy", "memcpy"},
+                               {"frame width-256 from byte 16", "width-256-at-16", "memcpy", "memcpy"},
+                               {"frame width-256 from byte 32", "width-256-at-32", "memcpy", "memcpy"},
                                {"frame width-240", "width-240", "memcpy", "memcpy"},
+                               {"frame width-240 from byte 2", "width-240-at-2", "memcpy", "memcpy"},
+                               {"frame width-240 from byte 16", "width-240-at-16", "memcpy", "memcpy"},
+                               {"frame width-240 from byte 32", "width-240-at-32", "memcpy", "memcpy"},
                                {"frame past-end", "past-end", "memcpy", "memcpy"},
                                {"frame width-100000", "width-100000", "memcpy", "memcpy"},
                                {"load 32MiB", "load-32MiB", "plain-read", "plain read"}});

@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <cstdlib>
+#include <new>
 #include <stdexcept>
 
 #include "Commands.h"
@@ -58,7 +60,14 @@ TForm1::TForm1(QWidget* parent) : TForm(parent) {
 }
 
 void TForm1::FormCreate() {
-  QImage frame(viewer::kFrameSize, viewer::kFrameSize, QImage::Format_RGB16);
+  // The frame's pixels start on a cache line, and so does every row of 512
+  // bytes, so that the frame loop's vector stores never straddle two lines.
+  constexpr int kRowBytes = viewer::kFrameSize * 2;
+  constexpr std::size_t kLine = 64;
+  void* pixels = std::aligned_alloc(kLine, std::size_t{kRowBytes} * viewer::kFrameSize);
+  if (!pixels) throw std::bad_alloc();
+  QImage frame(static_cast<uchar*>(pixels), viewer::kFrameSize, viewer::kFrameSize, kRowBytes,
+               QImage::Format_RGB16, [](void* block) { std::free(block); }, pixels);
   frame.fill(viewer::kWhitePixel);
   Image1->SetBitmap(std::move(frame));
   Offset = viewer::kInitialOffset;

@@ -15,10 +15,13 @@ class GuardedFrame : public viewer::FrameRows {
  public:
   static constexpr int kGuard = 8;
   static constexpr std::uint16_t kGuardPixel = 0x5A5A;
-  static constexpr int kStride = viewer::kFrameSize + 2 * kGuard;
+  // An odd number of pixels from one row to the next, so the rows start at
+  // every 2-byte position within a cache line, as vector code must allow.
+  static constexpr int kStride = viewer::kFrameSize + 2 * kGuard + 1;
+  static constexpr int kRows = viewer::kFrameSize + 2 * kGuard;
 
   explicit GuardedFrame(std::uint16_t fill = viewer::kWhitePixel)
-      : pixels_(static_cast<std::size_t>(kStride) * (viewer::kFrameSize + 2 * kGuard), kGuardPixel) {
+      : pixels_(static_cast<std::size_t>(kStride) * kRows, kGuardPixel) {
     for (int y = 0; y < viewer::kFrameSize; ++y) {
       for (int x = 0; x < viewer::kFrameSize; ++x) At(x, y) = fill;
     }
@@ -34,12 +37,11 @@ class GuardedFrame : public viewer::FrameRows {
   }
 
   bool GuardsIntact() const {
-    for (int y = -kGuard; y < viewer::kFrameSize + kGuard; ++y) {
-      for (int x = -kGuard; x < viewer::kFrameSize + kGuard; ++x) {
-        const bool inside = x >= 0 && x < viewer::kFrameSize && y >= 0 && y < viewer::kFrameSize;
-        const auto pixel = pixels_[static_cast<std::size_t>((y + kGuard) * kStride + x + kGuard)];
-        if (!inside && pixel != kGuardPixel) return false;
-      }
+    for (std::size_t i = 0; i < pixels_.size(); ++i) {
+      const int x = static_cast<int>(i % kStride) - kGuard;
+      const int y = static_cast<int>(i / kStride) - kGuard;
+      const bool inside = x >= 0 && x < viewer::kFrameSize && y >= 0 && y < viewer::kFrameSize;
+      if (!inside && pixels_[i] != kGuardPixel) return false;
     }
     return true;
   }
