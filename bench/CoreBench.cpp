@@ -18,8 +18,9 @@ namespace {
 
 constexpr std::size_t kPage = 4096;
 
-// The frame as the window's bitmap holds it: rows one after another, from
-// 16 bytes into a page, where the allocator puts a QImage's pixels.
+// The frame as the window's bitmap holds it: rows of 512 bytes one after
+// another, from 64 bytes into a page, where the allocator puts the window's
+// cache-line aligned pixels.
 class Bitmap final : public viewer::FrameRows {
  public:
   Bitmap() : page_(static_cast<std::uint16_t*>(std::aligned_alloc(kPage, kPage + kBytes))) {}
@@ -31,7 +32,7 @@ class Bitmap final : public viewer::FrameRows {
     return std::span<std::uint16_t, viewer::kFrameSize>(
         data() + static_cast<std::size_t>(y) * viewer::kFrameSize, viewer::kFrameSize);
   }
-  std::uint16_t* data() { return page_ + 8; }
+  std::uint16_t* data() { return page_ + 32; }
 
  private:
   static constexpr std::size_t kBytes = viewer::kFrameSize * viewer::kFrameSize * 2;
@@ -68,14 +69,15 @@ void Frame(benchmark::State& state, std::uint32_t size, std::uint32_t offset, st
 
 BENCHMARK(bench::MemcpyFrame)->Name("memcpy")->Repetitions(5);
 // Sources from the start of a cache line, from an odd word, from the middle
-// of a 32-byte vector and of a line. With the bitmap 16 bytes into its page,
-// offsets 0 and 2 put the source just below the pixels in the low twelve
-// address bits, and offsets 16 and 32 level with and above them; a width of
-// 240 moves the two apart by 32 bytes a row.
+// of a 32-byte vector and of a line. The first four lie 32 to 64 bytes below
+// the pixels in the low twelve address bits, where a loop that runs forward
+// waits on its own stores; from byte 2050 they lie 2 KiB apart. A width of
+// 240 moves the two by 32 bytes a row, through every relation.
 BENCHMARK_CAPTURE(Frame, width_256, kAll, 0, 256)->Name("width-256")->Repetitions(5);
 BENCHMARK_CAPTURE(Frame, width_256_2, kAll, 2, 256)->Name("width-256-at-2")->Repetitions(5);
 BENCHMARK_CAPTURE(Frame, width_256_16, kAll, 16, 256)->Name("width-256-at-16")->Repetitions(5);
 BENCHMARK_CAPTURE(Frame, width_256_32, kAll, 32, 256)->Name("width-256-at-32")->Repetitions(5);
+BENCHMARK_CAPTURE(Frame, width_256_2050, kAll, 2050, 256)->Name("width-256-at-2050")->Repetitions(5);
 BENCHMARK_CAPTURE(Frame, width_240, kAll, 0, 240)->Name("width-240")->Repetitions(5);
 BENCHMARK_CAPTURE(Frame, width_240_2, kAll, 2, 240)->Name("width-240-at-2")->Repetitions(5);
 BENCHMARK_CAPTURE(Frame, width_240_16, kAll, 16, 240)->Name("width-240-at-16")->Repetitions(5);
@@ -126,6 +128,7 @@ int main(int argc, char** argv) {
                                {"frame width-256 from byte 2", "width-256-at-2", "memcpy", "memcpy"},
                                {"frame width-256 from byte 16", "width-256-at-16", "memcpy", "memcpy"},
                                {"frame width-256 from byte 32", "width-256-at-32", "memcpy", "memcpy"},
+                               {"frame width-256 from byte 2050", "width-256-at-2050", "memcpy", "memcpy"},
                                {"frame width-240", "width-240", "memcpy", "memcpy"},
                                {"frame width-240 from byte 2", "width-240-at-2", "memcpy", "memcpy"},
                                {"frame width-240 from byte 16", "width-240-at-16", "memcpy", "memcpy"},

@@ -17,8 +17,8 @@ namespace {
 // doubled word holds green in its place and blue at the top, where a shift
 // right brings it down and drops bit 15 on the way.
 constexpr std::uint16_t ConvertWordQuickly(std::uint16_t word) {
-  const auto twice = static_cast<std::uint16_t>(word << 1);
-  return static_cast<std::uint16_t>((word << 11) | (twice & 0x07C0u) | (twice >> 11));
+  const unsigned twice = (word * 2u) & 0xFFFFu;
+  return static_cast<std::uint16_t>((word * 2048u) | (twice & 0x07C0u) | (twice >> 11));
 }
 
 std::uint16_t ReadWord(const std::uint8_t* source) {

@@ -12,9 +12,7 @@
 #include "FrameCopies.h"
 #include "PlainFrame.h"
 
-using testing_support::DrawWordByWord;
 using testing_support::GuardedFrame;
-using testing_support::Pixels;
 using viewer::FrameCopy;
 using viewer::FrameSource;
 using viewer::kFrameSize;
@@ -92,21 +90,9 @@ const Drawing kDrawings[] = {{"RenderFrame", std::nullopt},
                                           std::uint16_t background = viewer::kWhitePixel) {
   GuardedFrame frame(background);
   drawing.Draw(source, frame);
-  Pixels expected;
-  expected.fill(background);
-  DrawWordByWord(source, expected);
-  for (int y = 0; y < kFrameSize; ++y) {
-    for (int x = 0; x < kFrameSize; ++x) {
-      const auto want = expected[static_cast<std::size_t>(y * kFrameSize + x)];
-      if (frame.At(x, y) != want) {
-        return ::testing::AssertionFailure() << std::hex << "pixel " << std::dec << x << "," << y
-                                             << std::hex << " is 0x" << frame.At(x, y)
-                                             << ", the model has 0x" << want;
-      }
-    }
-  }
-  if (!frame.GuardsIntact()) return ::testing::AssertionFailure() << "a guard pixel changed";
-  return ::testing::AssertionSuccess();
+  const std::string difference = testing_support::DifferenceFromModel(source, frame, background);
+  if (difference.empty()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << difference;
 }
 
 class DrawingTest : public ::testing::TestWithParam<Drawing> {
