@@ -143,9 +143,10 @@ VIEWER_TARGET("avx512bw") void DrawRowsAvx512(const FrameSource& source, FrameRo
 
 FrameCopy PickFrameCopy() {
   // 512-bit vectors halve the instructions. AMD's processors run them at
-  // full clock; Intel's from Skylake-SP on lower the clock for them, after
-  // a spell at reduced speed that outlasts a whole frame, and slow down the
-  // painting that follows, so there the 256-bit copy is faster.
+  // full clock. Intel's, Skylake-SP and its successors among them, lower the
+  // clock for them, after a spell at reduced speed that outlasts a whole
+  // frame, and stay slow for the painting that follows; there the 256-bit
+  // copy is faster.
 #if VIEWER_X86_COPIES
   if (CanRun(FrameCopy::kAvx512) && __builtin_cpu_is("amd")) return FrameCopy::kAvx512;
 #endif

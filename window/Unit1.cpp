@@ -3,7 +3,7 @@
 #include <QFile>
 
 #include <cstdlib>
-#include <new>
+#include <memory>
 #include <stdexcept>
 
 #include "Commands.h"
@@ -33,6 +33,22 @@ class BitmapRows final : public viewer::FrameRows {
   QImage& bitmap_;
 };
 
+// A frame whose pixels start on a 64-byte cache line, and so does every row
+// of 512 bytes, so that the frame loop's vector stores never straddle two
+// lines (the allocator promises only 16 bytes).
+QImage CacheAlignedFrame() {
+  constexpr std::size_t kLine = 64;
+  constexpr qsizetype kRowBytes = viewer::kFrameSize * 2;
+  constexpr std::size_t kBytes = std::size_t{kRowBytes} * viewer::kFrameSize;
+  void* block = std::malloc(kBytes + kLine);
+  if (!block) return {};  // a null bitmap, which the redraw refuses
+  void* pixels = block;
+  std::size_t space = kBytes + kLine;
+  std::align(kLine, kBytes, pixels, space);
+  return QImage(static_cast<uchar*>(pixels), viewer::kFrameSize, viewer::kFrameSize, kRowBytes,
+                QImage::Format_RGB16, [](void* pixelBlock) { std::free(pixelBlock); }, block);
+}
+
 }  // namespace
 
 TForm1::TForm1(QWidget* parent) : TForm(parent) {
@@ -60,14 +76,7 @@ TForm1::TForm1(QWidget* parent) : TForm(parent) {
 }
 
 void TForm1::FormCreate() {
-  // The frame's pixels start on a cache line, and so does every row of 512
-  // bytes, so that the frame loop's vector stores never straddle two lines.
-  constexpr int kRowBytes = viewer::kFrameSize * 2;
-  constexpr std::size_t kLine = 64;
-  void* pixels = std::aligned_alloc(kLine, std::size_t{kRowBytes} * viewer::kFrameSize);
-  if (!pixels) throw std::bad_alloc();
-  QImage frame(static_cast<uchar*>(pixels), viewer::kFrameSize, viewer::kFrameSize, kRowBytes,
-               QImage::Format_RGB16, [](void* block) { std::free(block); }, pixels);
+  QImage frame = CacheAlignedFrame();
   frame.fill(viewer::kWhitePixel);
   Image1->SetBitmap(std::move(frame));
   Offset = viewer::kInitialOffset;
