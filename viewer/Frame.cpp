@@ -87,7 +87,16 @@ void DrawRowsPortable(const FrameSource& source, FrameRows& rows) {
 // no swap), from and to any address; a last vector that overlaps the one
 // before it writes the same pixels again. (A lambda or any function here
 // that is not inlined would be compiled for the baseline, not for the copy.)
-template <int kWords>
+//
+// A load whose address matches a store still in flight in the low twelve
+// bits is taken as depending on it, and waits. Going forward, each load
+// runs a few vectors ahead of the stores before it, so when the pixels lie
+// up to 256 bytes above the source in those bits nearly every load waits;
+// going backward turns it around. Intel's processors wait at any overlap
+// (glibc's memmove copies backward for the same 256 bytes); a Zen 4 waits
+// from kFirstGap bytes apart on (at 36 to 130 bytes a frame takes 1.6 times
+// as long), and there a backward run below 32 bytes costs more than it saves.
+template <int kWords, int kFirstGap>
 struct VectorRun {
   typedef std::uint16_t Words __attribute__((vector_size(2 * kWords)));
 
@@ -99,16 +108,10 @@ struct VectorRun {
     std::memcpy(pixels, &pixel, sizeof pixel);
   }
 
-  // A load whose address matches a store still in flight in the low twelve
-  // bits is taken as depending on it, and waits. Going forward, each load
-  // runs a few vectors ahead of the stores before it, so when the pixels lie
-  // up to 256 bytes above the source in those bits nearly every load waits
-  // (at 36 to 130 bytes a frame takes 1.6 times as long on a Zen 4); going
-  // backward turns it around. Further apart, forward is as fast or faster.
   static bool ForwardWouldWait(const std::uint8_t* source, const std::uint16_t* pixels) {
     const auto apart =
         (reinterpret_cast<std::uintptr_t>(pixels) - reinterpret_cast<std::uintptr_t>(source)) % 4096;
-    return apart != 0 && apart < 256;
+    return apart >= kFirstGap && apart < 256;
   }
 
   static VIEWER_INLINE_IN_COPIES void Convert(const std::uint8_t* source, std::uint16_t* pixels,
@@ -131,12 +134,14 @@ struct VectorRun {
   }
 };
 
+// For processors without AVX-512, and Intel's with it (PickFrameCopy).
 VIEWER_TARGET("avx2") void DrawRowsAvx2(const FrameSource& source, FrameRows& rows) {
-  DrawRows<VectorRun<16>>(source, rows);
+  DrawRows<VectorRun<16, 1>>(source, rows);
 }
 
+// For AMD's processors with AVX-512 alone.
 VIEWER_TARGET("avx512bw") void DrawRowsAvx512(const FrameSource& source, FrameRows& rows) {
-  DrawRows<VectorRun<32>>(source, rows);
+  DrawRows<VectorRun<32, 32>>(source, rows);
 }
 
 #endif
