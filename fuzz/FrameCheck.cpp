@@ -1,7 +1,8 @@
 // Built optimised and without the fuzzer's coverage counters or the
 // sanitizers (see CMakeLists.txt): the model and the comparison go over
-// every pixel, and built like the rest they took ten times as long as the
-// drawing they check. The drawing itself, in the viewer's core, keeps all.
+// every pixel, and built like the rest they held the target to about a
+// hundred inputs a second. The drawing itself, in the viewer's core, keeps
+// the counters and the sanitizers.
 #include "FrameCheck.h"
 
 #include <cstdio>

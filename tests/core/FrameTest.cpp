@@ -134,29 +134,32 @@ TEST_P(RenderFrameTest, MatchesWordByWordModel) {
   EXPECT_TRUE(DrawsLikeModel(drawing, source));
 }
 
+const FrameCase kFrameCases[] = {
+    FrameCase{"no_data", 0, 0, 240, 0},
+    FrameCase{"width_240_inside", 0x40000, 0, 240, 0},
+    FrameCase{"width_256_inside", 0x40000, 0x100, 256, 0},
+    FrameCase{"width_128", 0x40000, 0, 128, 0},
+    FrameCase{"width_1", 0x40000, 0, 1, 0},
+    FrameCase{"width_0", 0x40000, 0, 0, 0},
+    FrameCase{"width_negative", 0x40000, 0, -5, 0},
+    FrameCase{"fine_shift_3", 0x40000, 0, 240, 3},
+    FrameCase{"fine_shift_256", 0x40000, 480, 240, 256},
+    FrameCase{"odd_offset", 0x40000, 0x1235, 200, 0},
+    FrameCase{"past_end_odd_size", 0x40001, 0x40001 - 0x8000 - 3, 256, 0},
+    FrameCase{"past_end_even_size", 0x40000, 0x40000 - 0x8000, 240, 1},
+    FrameCase{"start_beyond_data", 0x40000, 491520, 240, 0},
+    FrameCase{"tiny_block", 3, 0, 240, 0},
+    FrameCase{"one_byte", 1, 0, 240, 0},
+    FrameCase{"offset_near_2_32", 0x40000, 0xFFFFFF00u, 240, 0},
+    FrameCase{"offset_odd_near_2_32", 0x40000, 0xFFFFFFFFu, 240, 0},
+    FrameCase{"negative_width_offset", 0x40000, 0xFFFFFFFEu, 16, 0},
+    FrameCase{"width_257", 0x40000, 0, 257, 0},
+    FrameCase{"width_100000", 0x40000, 0, 100000, 0},
+    FrameCase{"width_max", 0x40000, 0, 0x7FFFFFFF, 5}};
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, RenderFrameTest,
-    ::testing::Combine(::testing::ValuesIn(kDrawings), ::testing::Values(FrameCase{"no_data", 0, 0, 240, 0},
-                      FrameCase{"width_240_inside", 0x40000, 0, 240, 0},
-                      FrameCase{"width_256_inside", 0x40000, 0x100, 256, 0},
-                      FrameCase{"width_128", 0x40000, 0, 128, 0},
-                      FrameCase{"width_1", 0x40000, 0, 1, 0},
-                      FrameCase{"width_0", 0x40000, 0, 0, 0},
-                      FrameCase{"width_negative", 0x40000, 0, -5, 0},
-                      FrameCase{"fine_shift_3", 0x40000, 0, 240, 3},
-                      FrameCase{"fine_shift_256", 0x40000, 480, 240, 256},
-                      FrameCase{"odd_offset", 0x40000, 0x1235, 200, 0},
-                      FrameCase{"past_end_odd_size", 0x40001, 0x40001 - 0x8000 - 3, 256, 0},
-                      FrameCase{"past_end_even_size", 0x40000, 0x40000 - 0x8000, 240, 1},
-                      FrameCase{"start_beyond_data", 0x40000, 491520, 240, 0},
-                      FrameCase{"tiny_block", 3, 0, 240, 0},
-                      FrameCase{"one_byte", 1, 0, 240, 0},
-                      FrameCase{"offset_near_2_32", 0x40000, 0xFFFFFF00u, 240, 0},
-                      FrameCase{"offset_odd_near_2_32", 0x40000, 0xFFFFFFFFu, 240, 0},
-                      FrameCase{"negative_width_offset", 0x40000, 0xFFFFFFFEu, 16, 0},
-                      FrameCase{"width_257", 0x40000, 0, 257, 0},
-                      FrameCase{"width_100000", 0x40000, 0, 100000, 0},
-                      FrameCase{"width_max", 0x40000, 0, 0x7FFFFFFF, 5})),
+    ::testing::Combine(::testing::ValuesIn(kDrawings), ::testing::ValuesIn(kFrameCases)),
     [](const auto& test) {
       return std::string(std::get<0>(test.param).name) + "_" + std::get<1>(test.param).name;
     });
@@ -178,9 +181,9 @@ TEST_P(DrawingTest, ConvertsEveryWord) {
   }
 }
 
-// Vector code splits a run into a first, aligned middle and last vectors,
-// and may go backward: every length, from every byte of a cache line, in
-// rows that start at every 2-byte position of a line (the frame's stride
+// Vector code converts a run in whole vectors and a last one that overlaps
+// them, forward or backward: every length, from every byte of a cache line,
+// in rows that start at every 2-byte position of a line (the frame's stride
 // is odd), with the source on either side of the pixels in the low address
 // bits, must give the model's frame.
 TEST_P(DrawingTest, MatchesModelAtEveryAlignmentAndRunLength) {
