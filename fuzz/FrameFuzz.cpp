@@ -43,8 +43,8 @@ std::vector<std::uint8_t> PickData(FuzzInput& in) {
 
 viewer::FrameCopy PickCopy(FuzzInput& in) {
   constexpr viewer::FrameCopy kCopies[] = {viewer::FrameCopy::kPortable, viewer::FrameCopy::kAvx2,
-                                           viewer::FrameCopy::kAvx512};
-  const auto copy = kCopies[in.Take<std::uint8_t>() % 3];
+                                           viewer::FrameCopy::kAvx512Narrow, viewer::FrameCopy::kAvx512};
+  const auto copy = kCopies[in.Take<std::uint8_t>() % 4];
   return viewer::CanRun(copy) ? copy : viewer::BestFrameCopy();
 }
 

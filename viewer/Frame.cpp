@@ -134,12 +134,26 @@ struct VectorRun {
   }
 };
 
-// For processors without AVX-512, and Intel's with it (PickFrameCopy).
+// For processors without AVX-512.
 VIEWER_TARGET("avx2") void DrawRowsAvx2(const FrameSource& source, FrameRows& rows) {
   DrawRows<VectorRun<16, 1>>(source, rows);
 }
 
-// For AMD's processors with AVX-512 alone.
+// For Intel's processors with AVX-512: 256-bit vectors, which keep the
+// clock, with its three-way logic operation, which saves one a vector.
+// GCC would fill the runs past the data with 512-bit stores unless told;
+// clang keeps to 256 bits by itself and does not know the option.
+#ifdef __clang__
+#define VIEWER_AVX512_AT_256 "avx512bw,avx512vl"
+#else
+#define VIEWER_AVX512_AT_256 "avx512bw,avx512vl,prefer-vector-width=256"
+#endif
+VIEWER_TARGET(VIEWER_AVX512_AT_256)
+void DrawRowsAvx512Narrow(const FrameSource& source, FrameRows& rows) {
+  DrawRows<VectorRun<16, 1>>(source, rows);
+}
+
+// For AMD's processors with AVX-512.
 VIEWER_TARGET("avx512bw") void DrawRowsAvx512(const FrameSource& source, FrameRows& rows) {
   DrawRows<VectorRun<32, 32>>(source, rows);
 }
@@ -150,10 +164,12 @@ FrameCopy PickFrameCopy() {
   // 512-bit vectors halve the instructions. AMD's processors run them at
   // full clock. Intel's, Skylake-SP and its successors among them, lower the
   // clock for them, after a spell at reduced speed that outlasts a whole
-  // frame, and stay slow for the painting that follows; there the 256-bit
-  // copy is faster.
+  // frame, and stay slow for the painting that follows; there 256-bit
+  // vectors are faster.
 #if VIEWER_X86_COPIES
-  if (CanRun(FrameCopy::kAvx512) && __builtin_cpu_is("amd")) return FrameCopy::kAvx512;
+  const bool amd = __builtin_cpu_is("amd");
+  if (amd && CanRun(FrameCopy::kAvx512)) return FrameCopy::kAvx512;
+  if (!amd && CanRun(FrameCopy::kAvx512Narrow)) return FrameCopy::kAvx512Narrow;
 #endif
   return CanRun(FrameCopy::kAvx2) ? FrameCopy::kAvx2 : FrameCopy::kPortable;
 }
@@ -162,6 +178,7 @@ void DrawRowsWith(FrameCopy copy, const FrameSource& source, FrameRows& rows) {
   switch (copy) {
 #if VIEWER_X86_COPIES
     case FrameCopy::kAvx2: return DrawRowsAvx2(source, rows);
+    case FrameCopy::kAvx512Narrow: return DrawRowsAvx512Narrow(source, rows);
     case FrameCopy::kAvx512: return DrawRowsAvx512(source, rows);
 #endif
     default: return DrawRowsPortable(source, rows);
@@ -180,6 +197,7 @@ const char* NameOf(FrameCopy copy) {
   switch (copy) {
     case FrameCopy::kPortable: return "portable";
     case FrameCopy::kAvx2: return "AVX2";
+    case FrameCopy::kAvx512Narrow: return "AVX-512 at 256 bits";
     case FrameCopy::kAvx512: return "AVX-512";
   }
   return "?";
@@ -189,6 +207,9 @@ bool CanRun(FrameCopy copy) {
 #if VIEWER_X86_COPIES
   __builtin_cpu_init();  // may run before the runtime has set it up
   if (copy == FrameCopy::kAvx2) return __builtin_cpu_supports("avx2");
+  if (copy == FrameCopy::kAvx512Narrow) {
+    return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
+  }
   if (copy == FrameCopy::kAvx512) return __builtin_cpu_supports("avx512bw");
 #endif
   return copy == FrameCopy::kPortable;

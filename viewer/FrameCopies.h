@@ -8,7 +8,8 @@
 
 namespace viewer {
 
-enum class FrameCopy { kPortable, kAvx2, kAvx512 };
+// kAvx512Narrow uses AVX-512's instructions on 256-bit vectors only.
+enum class FrameCopy { kPortable, kAvx2, kAvx512Narrow, kAvx512 };
 
 const char* NameOf(FrameCopy copy);
 

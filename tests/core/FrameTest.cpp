@@ -82,6 +82,7 @@ struct Drawing {
 const Drawing kDrawings[] = {{"RenderFrame", std::nullopt},
                              {"portable", FrameCopy::kPortable},
                              {"AVX2", FrameCopy::kAvx2},
+                             {"AVX512_256", FrameCopy::kAvx512Narrow},
                              {"AVX512", FrameCopy::kAvx512}};
 
 // Draws over a frame of background and compares every pixel with the
@@ -226,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(Copies, DrawingTest, ::testing::ValuesIn(kDrawings), Dr
 TEST(FrameCopies, TheBestIsOneThatRunsAndOthersAreRefused) {
   EXPECT_TRUE(viewer::CanRun(viewer::BestFrameCopy())) << viewer::NameOf(viewer::BestFrameCopy());
   EXPECT_TRUE(viewer::CanRun(FrameCopy::kPortable));
-  for (FrameCopy copy : {FrameCopy::kAvx2, FrameCopy::kAvx512}) {
+  for (FrameCopy copy : {FrameCopy::kAvx2, FrameCopy::kAvx512Narrow, FrameCopy::kAvx512}) {
     if (viewer::CanRun(copy)) continue;
     GuardedFrame frame;
     EXPECT_THROW(viewer::RenderFrameWith(copy, {nullptr, 0, 0, 240, 0}, frame), std::invalid_argument);
