@@ -92,10 +92,11 @@ void DrawRowsPortable(const FrameSource& source, FrameRows& rows) {
 // bits is taken as depending on it, and waits. Going forward, each load
 // runs a few vectors ahead of the stores before it, so when the pixels lie
 // up to 256 bytes above the source in those bits nearly every load waits;
-// going backward turns it around. Intel's processors wait at any overlap
-// (glibc's memmove copies backward for the same 256 bytes); a Zen 4 waits
-// from kFirstGap bytes apart on (at 36 to 130 bytes a frame takes 1.6 times
-// as long), and there a backward run below 32 bytes costs more than it saves.
+// going backward turns it around. Intel documents the wait for any overlap
+// (and glibc's memmove copies backward for the same 256 bytes). A Zen 4
+// waits from about 36 bytes apart on, where a frame took up to twice as
+// long, and below 32 bytes going backward costs more than it saves, hence
+// kFirstGap.
 template <int kWords, int kFirstGap>
 struct VectorRun {
   typedef std::uint16_t Words __attribute__((vector_size(2 * kWords)));
