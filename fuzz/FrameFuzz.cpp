@@ -1,13 +1,14 @@
-// Any data, size, offset, row width and fine shift: the frame must match the
-// word-by-word model, and nothing may be read or written outside the data
-// and the frame (the sanitizers and the frame's guard rows watch that).
+// Any data, size, offset, row width and fine shift, through any copy of the
+// frame loop the processor runs: the frame must match the word-by-word
+// model, and nothing may be read or written outside the data and the frame
+// (the sanitizers and the frame's guard rows watch that).
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
-#include "Frame.h"
+#include "FrameCheck.h"
 #include "FuzzInput.h"
-#include "PlainFrame.h"
 
 namespace {
 
@@ -40,6 +41,13 @@ std::vector<std::uint8_t> PickData(FuzzInput& in) {
   return data;
 }
 
+viewer::FrameCopy PickCopy(FuzzInput& in) {
+  constexpr viewer::FrameCopy kCopies[] = {viewer::FrameCopy::kPortable, viewer::FrameCopy::kAvx2,
+                                           viewer::FrameCopy::kAvx512Narrow, viewer::FrameCopy::kAvx512};
+  const auto copy = kCopies[in.Take<std::uint8_t>() % 4];
+  return viewer::CanRun(copy) ? copy : viewer::BestFrameCopy();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t length) {
@@ -55,18 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t len
   const auto size = static_cast<std::uint32_t>(data.size());
 
   const viewer::FrameSource source{block, size, PickOffset(offsetIn, size), width, fineShift};
-  testing_support::GuardedFrame frame(0x1234);
-  viewer::RenderFrame(source, frame);
-
-  testing_support::Pixels expected;
-  expected.fill(0x1234);
-  testing_support::DrawWordByWord(source, expected);
-  for (int y = 0; y < viewer::kFrameSize; ++y) {
-    for (int x = 0; x < viewer::kFrameSize; ++x) {
-      if (frame.At(x, y) != expected[static_cast<std::size_t>(y * viewer::kFrameSize + x)]) std::abort();
-    }
-  }
-  if (!frame.GuardsIntact()) std::abort();
+  CheckFrame(PickCopy(offsetIn), source);  // from bytes the offset leaves over
   std::free(block);
   return 0;
 }
