@@ -203,6 +203,26 @@ TScrollBar::TScrollBar(QWidget* parent) : QScrollBar(parent) {
   setFocusPolicy(Qt::StrongFocus);
 }
 
+// Qt's scroll bar has its controls inverted, which puts Up, Down and the
+// page keys the right way round for a scroll bar but turns Left and Right
+// around. The inversion stays, because the wheel's direction depends on it
+// too; only Left and Right are taken here: toward the minimum and the
+// maximum, the other way round where a horizontal bar is mirrored.
+void TScrollBar::keyPressEvent(QKeyEvent* event) {
+  const bool mirrored = orientation() == Qt::Horizontal && isRightToLeft();
+  switch (event->key()) {
+    case Qt::Key_Left:
+      triggerAction(mirrored ? SliderSingleStepAdd : SliderSingleStepSub);
+      break;
+    case Qt::Key_Right:
+      triggerAction(mirrored ? SliderSingleStepSub : SliderSingleStepAdd);
+      break;
+    default:
+      QScrollBar::keyPressEvent(event);
+      break;
+  }
+}
+
 TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
   setMaxLength(std::numeric_limits<int>::max());
 }

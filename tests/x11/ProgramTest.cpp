@@ -46,6 +46,19 @@ bool WaitUntil(Condition condition, int milliseconds = 15000) {
   return true;
 }
 
+// The place and size of a window on the screen.
+QRect Geometry(const QString& window) {
+  QRect geometry;
+  for (const QString& line : XDoTool({"getwindowgeometry", "--shell", window}).split('\n')) {
+    const int value = line.section('=', 1).toInt();
+    if (line.startsWith("X=")) geometry.moveLeft(value);
+    if (line.startsWith("Y=")) geometry.moveTop(value);
+    if (line.startsWith("WIDTH=")) geometry.setWidth(value);
+    if (line.startsWith("HEIGHT=")) geometry.setHeight(value);
+  }
+  return geometry;
+}
+
 class Program : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -65,11 +78,7 @@ class Program : public ::testing::Test {
     ASSERT_TRUE(viewer.waitForStarted());
     window = XDoTool({"search", "--sync", "--name", "^Form1$"}).section('\n', 0, 0);
     ASSERT_FALSE(window.isEmpty());
-    const QStringList shell = XDoTool({"getwindowgeometry", "--shell", window}).split('\n');
-    for (const QString& line : shell) {
-      if (line.startsWith("X=")) origin.setX(line.mid(2).toInt());
-      if (line.startsWith("Y=")) origin.setY(line.mid(2).toInt());
-    }
+    origin = Geometry(window).topLeft();
   }
 
   void TearDown() override {
@@ -125,21 +134,23 @@ class Program : public ::testing::Test {
     return false;
   }
 
-  // With 240 words a row, word i of the file is at column i % 240 of row i / 240.
-  static QRgb ExpectedAt(const std::vector<std::uint8_t>& bytes, int x, int y) {
+  // With 240 words a row and the fine bar at shift, word shift + i of the
+  // file is at column i % 240 of row i / 240.
+  static QRgb ExpectedAt(const std::vector<std::uint8_t>& bytes, int x, int y, int shift) {
     if (x >= 240) return Rgb16ToRgb32(viewer::kWhitePixel);
-    const std::size_t at = 2 * static_cast<std::size_t>(y * 240 + x);
+    const std::size_t at = 2 * static_cast<std::size_t>(y * 240 + x + shift);
     return Rgb16ToRgb32(viewer::ConvertWord(static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8)));
   }
-  bool Shows(const std::vector<std::uint8_t>& bytes) {
+  bool Shows(const std::vector<std::uint8_t>& bytes, int shift = 0) {
     const QImage picture = Picture();
     for (int y = 0; y < 256; ++y) {
       for (int x = 0; x < 256; ++x) {
-        if (picture.pixel(x, y) != ExpectedAt(bytes, x, y)) return false;
+        if (picture.pixel(x, y) != ExpectedAt(bytes, x, y, shift)) return false;
       }
     }
     return true;
   }
+
 
   QStringList VisibleWindows() {
     return XDoTool({"search", "--onlyvisible", "--pid", QString::number(viewer.processId()), ""})
@@ -175,6 +186,20 @@ TEST_F(Program, OpensAFileThroughTheDialogAndDrawsItOnScreen) {
   EXPECT_FALSE(Shows(bytes)) << "drawn before Draw";
   EXPECT_TRUE(DrawUntil([&] { return Shows(bytes); })) << "the screen does not show the file's words";
   EXPECT_EQ(viewer.state(), QProcess::Running);
+}
+
+// Tab from Draw reaches the fine bar third; there Right shifts the picture
+// by one small change of two words, and Left shifts it back.
+TEST_F(Program, RightAndLeftOnTheFineBarShiftThePicture) {
+  TempDir dir;
+  const auto bytes = CountingBytes(0x20000);
+  OpenThroughDialog(dir.Write("shown.bin", bytes));
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(DrawUntil([&] { return Shows(bytes); }));
+  XDoTool({"key", "Tab", "Tab", "Tab", "Right"});
+  EXPECT_TRUE(WaitUntil([&] { return Shows(bytes, 2); })) << "Right did not move the fine bar to 2";
+  XDoTool({"key", "Left"});
+  EXPECT_TRUE(WaitUntil([&] { return Shows(bytes, 0); })) << "Left did not move the fine bar back";
 }
 
 // Qt's file dialog keeps its last folder and view in the user's settings
