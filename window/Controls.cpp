@@ -223,6 +223,24 @@ void TScrollBar::keyPressEvent(QKeyEvent* event) {
   }
 }
 
+// The focus mark: a frame two pixels wide in the highlight colour, just
+// inside the bar's edge and drawn over what the style drew, so the bar keeps
+// its place and size. Four filled strips cost a few microseconds at each
+// repaint, a drawn outline several times that; a bar without the focus
+// costs nothing more.
+void TScrollBar::paintEvent(QPaintEvent* event) {
+  QScrollBar::paintEvent(event);
+  if (!hasFocus()) return;
+  constexpr int kMark = 2;
+  const QRect r = rect();
+  const QColor colour = palette().color(QPalette::Highlight);
+  QPainter painter(this);
+  painter.fillRect(QRect(r.left(), r.top(), r.width(), kMark), colour);
+  painter.fillRect(QRect(r.left(), r.bottom() - kMark + 1, r.width(), kMark), colour);
+  painter.fillRect(QRect(r.left(), r.top() + kMark, kMark, r.height() - 2 * kMark), colour);
+  painter.fillRect(QRect(r.right() - kMark + 1, r.top() + kMark, kMark, r.height() - 2 * kMark), colour);
+}
+
 TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
   setMaxLength(std::numeric_limits<int>::max());
 }

@@ -80,7 +80,8 @@ class TButton : public QPushButton {
 
 // A scroll bar that takes the focus when pressed and in the tab chain, so
 // that leaving the width field commits it before the bar moves. Its arrow
-// keys move toward the end they point at.
+// keys move toward the end they point at, and while it has the focus it
+// shows a mark, so that a keyboard user can see where the keys go.
 class TScrollBar : public QScrollBar {
  public:
   explicit TScrollBar(QWidget* parent = nullptr);
@@ -91,6 +92,7 @@ class TScrollBar : public QScrollBar {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 };
 
 // A one-line text field whose exited() is raised only when the keyboard

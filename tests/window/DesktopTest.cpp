@@ -1,5 +1,5 @@
 // What a desktop user meets beyond the stored layout: the keys and the wheel
-// on the scroll bars.
+// on the scroll bars, and the mark on a focused bar.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -144,6 +144,42 @@ TEST_F(DesktopTest, WheelMovesTheBarsAsOnAPlainQtScrollBar) {
         EXPECT_EQ(form->ViewOffset(), viewer::CoarseOffset(bar->value(), 240)) << what;
       }
     }
+  }
+}
+
+int HighlightPixels(QWidget& widget) {
+  const QImage picture = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QRgb highlight = widget.palette().color(QPalette::Highlight).rgb();
+  int count = 0;
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x) count += picture.pixel(x, y) == highlight;
+  }
+  return count;
+}
+
+// Whichever way a bar gets the focus, by Tab or by the mouse, it shows a
+// mark in the highlight colour all round its edge; its place stays, and the
+// mark goes with the focus.
+TEST_F(DesktopTest, FocusedBarShowsAMarkAndKeepsItsPlace) {
+  for (TScrollBar* bar : {form->ScrollBar1, form->ScrollBar2}) {
+    const QRect place = bar->geometry();
+    const int ring = 2 * (place.width() + place.height()) - 4;
+    const int unfocused = HighlightPixels(*bar);
+
+    for (int tabs = 0; tabs < 5 && QApplication::focusWidget() != bar; ++tabs) Press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), bar);
+    EXPECT_GE(HighlightPixels(*bar) - unfocused, ring) << bar->objectName().toStdString();
+    EXPECT_EQ(bar->geometry(), place);
+
+    form->Button1->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(HighlightPixels(*bar), unfocused) << bar->objectName().toStdString();
+
+    ClickPart(bar, QStyle::SC_ScrollBarSlider);  // the thumb: it gets the focus and stays
+    ASSERT_EQ(QApplication::focusWidget(), bar);
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_GE(HighlightPixels(*bar) - unfocused, ring) << bar->objectName().toStdString();
+    EXPECT_EQ(bar->geometry(), place);
+    form->Button1->setFocus(Qt::TabFocusReason);
   }
 }
 
