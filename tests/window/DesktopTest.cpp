@@ -1,8 +1,11 @@
 // What a desktop user meets beyond the stored layout: the keys and the wheel
-// on the scroll bars, and the mark on a focused bar.
+// on the scroll bars, the mark on a focused bar, and where and how a failure
+// is shown.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
+#include <QLabel>
 #include <QScreen>
 #include <QTest>
 #include <QWheelEvent>
@@ -180,6 +183,78 @@ TEST_F(DesktopTest, FocusedBarShowsAMarkAndKeepsItsPlace) {
     EXPECT_GE(HighlightPixels(*bar) - unfocused, ring) << bar->objectName().toStdString();
     EXPECT_EQ(bar->geometry(), place);
     form->Button1->setFocus(Qt::TabFocusReason);
+  }
+}
+
+// The visible text of a message box (Qt's own label or the program's).
+QLabel* ShownText(const QMessageBox& box) {
+  for (QLabel* label : box.findChildren<QLabel*>()) {
+    if (label->isVisible() && !label->text().isEmpty()) return label;
+  }
+  return nullptr;
+}
+
+// The window stands somewhere other than the middle of the screen; the file
+// dialog's place is taken by a window of its own that is shown, activated
+// and closed, so that no window is active when the failure is shown, as
+// happens when the window manager is slow to activate the main window again.
+TEST_F(DesktopTest, FailureBoxIsCentredOverTheWindowWhenNoWindowIsActive) {
+  for (const QPoint place : {QPoint(218, 99), QPoint(60, 30)}) {
+    form->move(place);
+    QCoreApplication::processEvents();
+    bool noneActive = false;
+    QRect box;
+    AnswerMessageBox(
+        [&] {
+          form->OpenDialog1->SetRunnerForTesting([&](const TOpenDialog&) {
+            QWidget dialog;
+            dialog.show();
+            noneActive = QTest::qWaitForWindowActive(&dialog);
+            dialog.close();
+            noneActive = noneActive && QApplication::activeWindow() == nullptr;
+            return std::optional<QString>(QString::fromStdString((dir.path() / "none.bin").string()));
+          });
+          QTest::mouseClick(form->Button1, Qt::LeftButton);
+        },
+        [&](QMessageBox& shown) { box = shown.frameGeometry(); });
+    ASSERT_TRUE(noneActive) << "the stand-in dialog left a window active";
+    ASSERT_FALSE(box.isNull()) << "no message box";
+    const QPoint offCentre = box.center() - form->frameGeometry().center();
+    EXPECT_LE(offCentre.manhattanLength(), 2) << "window at " << place.x() << "," << place.y();
+    EXPECT_TRUE(form->screen()->availableGeometry().contains(box));
+  }
+}
+
+// A 237-character name without spaces: the box stays on the screen, and a
+// change of any one character of the name shows, so no part of it is cut
+// off. What the box holds as its text, and what a screen reader gets, is the
+// message as it is.
+TEST_F(DesktopTest, LongPathInAFailureIsShownWhole) {
+  const std::string name(237, 'n');
+  std::optional<QImage> first;
+  for (const std::size_t changed : {std::string::npos, std::size_t{0}, name.size() / 2, name.size() - 1}) {
+    std::string changedName = name;
+    if (changed != std::string::npos) changedName[changed] = 'm';
+    const std::string path = (dir.path() / changedName).string();
+    const std::string message = "Cannot open \"" + path + "\": No such file or directory.";
+    QImage shownText;
+    const auto shown = AnswerMessageBox([&] { OpenWithDialog(*form, path); }, [&](QMessageBox& box) {
+      QLabel* text = ShownText(box);
+      ASSERT_NE(text, nullptr);
+      EXPECT_EQ(text->text().toStdString(), message);
+      QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(text);
+      ASSERT_NE(reader, nullptr);
+      EXPECT_EQ(reader->text(QAccessible::Name).toStdString(), message);
+      EXPECT_TRUE(box.screen()->availableGeometry().contains(box.frameGeometry()));
+      shownText = text->grab().toImage();
+    });
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_EQ(shown->text.toStdString(), message);
+    if (!first) {
+      first = shownText;
+    } else {
+      EXPECT_FALSE(shownText == *first) << "character " << changed << " of the name is not shown";
+    }
   }
 }
 

@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QThread>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -84,6 +85,10 @@ class Program : public ::testing::Test {
   void TearDown() override {
     viewer.kill();
     viewer.waitForFinished();
+    // The next test's window comes up where this one stood. With the
+    // pointer left resting on its Open File button, the clicks on Draw after
+    // the next dialog closed went unanswered for seconds.
+    XDoTool({"mousemove", "--sync", "0", "0"});
   }
 
   void MoveTo(QPoint inWindow) {
@@ -117,9 +122,11 @@ class Program : public ::testing::Test {
     QStringList before;
     ShowTheDialog(before);
     if (HasFatalFailure()) return;
+    const QString dialog = NewWindow(before);
     XDoTool({"type", "--delay", "2", QString::fromStdString(path)});
     XDoTool({"key", "Return"});
-    ASSERT_TRUE(WaitUntil([&] { return NewWindow(before).isEmpty(); })) << "the dialog stayed";
+    // A message box may come up as soon as the dialog has gone.
+    ASSERT_TRUE(WaitUntil([&] { return !VisibleWindows().contains(dialog); })) << "the dialog stayed";
   }
 
   // A click that comes while the window still counts the closing dialog as
@@ -151,6 +158,15 @@ class Program : public ::testing::Test {
     return true;
   }
 
+  // Waits for the next window of the viewer's that is not in before.
+  QString AwaitNewWindow(const QStringList& before) {
+    QString shown;
+    WaitUntil([&] {
+      shown = NewWindow(before);
+      return !shown.isEmpty();
+    });
+    return shown;
+  }
 
   QStringList VisibleWindows() {
     return XDoTool({"search", "--onlyvisible", "--pid", QString::number(viewer.processId()), ""})
@@ -200,6 +216,28 @@ TEST_F(Program, RightAndLeftOnTheFineBarShiftThePicture) {
   EXPECT_TRUE(WaitUntil([&] { return Shows(bytes, 2); })) << "Right did not move the fine bar to 2";
   XDoTool({"key", "Left"});
   EXPECT_TRUE(WaitUntil([&] { return Shows(bytes, 0); })) << "Left did not move the fine bar back";
+}
+
+// The failure comes straight after the file dialog closed, before the
+// window is active again; its box stands centred over the window all the
+// same, and OK closes it.
+TEST_F(Program, FailureAfterTheDialogIsCentredOverTheWindow) {
+  TempDir dir;
+  const QStringList before = VisibleWindows();
+  OpenThroughDialog((dir.path() / "none.bin").string());
+  if (HasFatalFailure()) return;
+  const QString box = AwaitNewWindow(before);
+  ASSERT_FALSE(box.isEmpty()) << "no message box came up";
+  EXPECT_EQ(XDoTool({"getwindowname", box}), "gbaview");
+  // Qt leaves room for a window frame of 10 x 40 pixels where it sees none,
+  // as here without a window manager; the screen's centre is much further off.
+  const QPoint offCentre = Geometry(box).center() - Geometry(window).center();
+  EXPECT_LE(std::abs(offCentre.x()), 12) << "the box is " << offCentre.x() << " off the window's centre";
+  EXPECT_LE(std::abs(offCentre.y()), 42) << "the box is " << offCentre.y() << " off the window's centre";
+  XDoTool({"windowfocus", "--sync", box});
+  XDoTool({"key", "Return"});
+  EXPECT_TRUE(WaitUntil([&] { return !VisibleWindows().contains(box); })) << "OK did not close the box";
+  EXPECT_EQ(viewer.state(), QProcess::Running);
 }
 
 // Qt's file dialog keeps its last folder and view in the user's settings
