@@ -12,7 +12,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AtSpi.h"
@@ -317,18 +319,64 @@ TEST_F(Program, WheelOverThePictureMovesTheCoarseBarAndTakesNoWidth) {
 
 namespace {
 
-TEST(ProgramWithoutDisplay, SaysSoInOneLineAndStops) {
+struct Surroundings {
+  const char* name;
+  std::vector<std::pair<const char*, const char*>> set;  // the rest unset
+  const char* named;  // what the line must name
+};
+
+void PrintTo(const Surroundings& c, std::ostream* out) { *out << c.name; }
+
+QProcessEnvironment EnvironmentWith(const Surroundings& c) {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) environment.remove(name);
+  for (const auto& [name, value] : c.set) environment.insert(name, value);
+  return environment;
+}
+
+class ProgramWithoutDisplay : public ::testing::TestWithParam<Surroundings> {};
+
+// No display to be had, or one that no server answers at (nothing listens
+// at :9999 here): one line that names the display, and exit code 1 rather
+// than Qt's abort.
+TEST_P(ProgramWithoutDisplay, SaysSoInOneLineAndStops) {
   QProcess viewer;
-  viewer.setProcessEnvironment(environment);
+  viewer.setProcessEnvironment(EnvironmentWith(GetParam()));
   viewer.start(QStringLiteral(GBAVIEW_EXECUTABLE), {});
   ASSERT_TRUE(viewer.waitForFinished(20000));
+  EXPECT_EQ(viewer.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(viewer.exitCode(), 1);
   const QString said = QString::fromUtf8(viewer.readAllStandardError()).trimmed();
   EXPECT_FALSE(said.isEmpty());
   EXPECT_FALSE(said.contains('\n')) << said.toStdString();
   EXPECT_TRUE(said.contains("display")) << said.toStdString();
+  EXPECT_TRUE(said.contains(GetParam().named)) << said.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Displays, ProgramWithoutDisplay,
+    ::testing::Values(Surroundings{"NoneSet", {}, "DISPLAY"},
+                      Surroundings{"NoServerAtDisplay", {{"DISPLAY", ":9999"}}, ":9999"},
+                      Surroundings{"NoServerAtDisplayForXcb",
+                                   {{"DISPLAY", ":9999"}, {"QT_QPA_PLATFORM", "xcb"}},
+                                   ":9999"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// The check leaves a display that answers alone, also when the platform is
+// named outright.
+TEST(ProgramWithDisplay, StartsWithThePlatformNamed) {
+  QProcess viewer;
+  viewer.setProcessEnvironment(EnvironmentWith(
+      {"xcb", {{"DISPLAY", qgetenv("DISPLAY").constData()}, {"QT_QPA_PLATFORM", "xcb"}}, ""}));
+  viewer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  viewer.start(QStringLiteral(GBAVIEW_EXECUTABLE), {});
+  ASSERT_TRUE(viewer.waitForStarted());
+  const QString window = XDoTool({"search", "--sync", "--pid", QString::number(viewer.processId()),
+                                  "--name", "^Form1$"});
+  EXPECT_FALSE(window.isEmpty()) << "no window came up";
+  EXPECT_EQ(viewer.state(), QProcess::Running);
+  viewer.kill();
+  viewer.waitForFinished();
 }
 
 }  // namespace
