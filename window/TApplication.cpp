@@ -22,7 +22,8 @@ namespace {
 // inside a run of characters too long for a line, so that a long path shows
 // whole. Qt's label breaks only between words, and a path without spaces
 // ran past the box's edge. The label's text is the message as it is, with no
-// break characters put in, so a screen reader reads the real path.
+// break characters put in, so a screen reader reads the real path; and it is
+// plain text, also where a file name looks like markup.
 class MessageText : public QLabel {
  public:
   MessageText(const QString& text, QWidget* parent) : QLabel(text, parent) {

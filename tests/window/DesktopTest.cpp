@@ -258,4 +258,20 @@ TEST_F(DesktopTest, LongPathInAFailureIsShownWhole) {
   }
 }
 
+// A file name may look like markup; the box shows it, and tells it to a
+// screen reader, as it is.
+TEST_F(DesktopTest, NameThatLooksLikeMarkupIsShownAsItIs) {
+  const std::string path = (dir.path() / "<b>bold</b>.bin").string();
+  const std::string message = "Cannot open \"" + path + "\": No such file or directory.";
+  const auto shown = AnswerMessageBox([&] { OpenWithDialog(*form, path); }, [&](QMessageBox& box) {
+    QLabel* text = ShownText(box);
+    ASSERT_NE(text, nullptr);
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(text);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->text(QAccessible::Name).toStdString(), message);
+  });
+  ASSERT_TRUE(shown.has_value());
+  EXPECT_EQ(shown->text.toStdString(), message);
+}
+
 }  // namespace
