@@ -1,32 +1,14 @@
 // The program: one window, the event loop, and exit code 0 when it closes.
 #include <QIcon>
 
-#include <cstdio>
-#include <cstdlib>
-
+#include "DisplayCheck.h"
 #include "TApplication.h"
 #include "Unit1.h"
 
-namespace {
-
-// Qt aborts with a page of text when no display can be reached; say it in
-// one line instead.
-bool DisplayReachable() {
-  const auto set = [](const char* name) {
-    const char* value = std::getenv(name);
-    return value && *value;
-  };
-  return set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY");
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
-  if (!DisplayReachable()) {
-    std::fprintf(stderr, "gbaview: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)\n");
-    return 1;
-  }
+  DisplayCheck display;  // no display to be reached: one line, exit code 1
   TApplication application(argc, argv);
+  display.Reached();
   application.setWindowIcon(QIcon(QStringLiteral(":/gbaview.png")));
   TForm1 form;
   form.show();

@@ -31,12 +31,19 @@ void ShowAndOpen(TForm1& form, const std::string& path) {
 
 // A move of the coarse bar: it redraws and repaints the picture before it
 // returns. With withControls, each move is followed by the event loop's
-// round that repaints Qt's own controls, the bar and the label, as well.
-void Redraw(benchmark::State& state, bool withControls) {
+// round that repaints Qt's own controls, the bar and the label, as well;
+// with barFocused, the bar has the focus, as while its thumb is dragged, and
+// is repainted with its focus mark.
+void Redraw(benchmark::State& state, bool withControls, bool barFocused) {
   static testing_support::TempDir dir;
   static const std::string path = dir.Write("redraw.bin", testing_support::CountingBytes(4u << 20));
   TForm1 form;
   ShowAndOpen(form, path);
+  if (barFocused) {
+    form.activateWindow();
+    if (!QTest::qWaitForWindowActive(&form)) std::fprintf(stderr, "the window was not activated\n");
+    form.ScrollBar1->setFocus();
+  }
   int position = 0;
   for (auto _ : state) {
     position = position == 1 ? 2 : 1;
@@ -44,9 +51,11 @@ void Redraw(benchmark::State& state, bool withControls) {
     if (withControls) QCoreApplication::processEvents();
   }
   if (form.LoadedSize() != 4u << 20) state.SkipWithError("the file did not open");
+  if (barFocused && !form.ScrollBar1->hasFocus()) state.SkipWithError("the bar had no focus");
 }
-BENCHMARK_CAPTURE(Redraw, picture, false)->Name("redraw")->Repetitions(5);
-BENCHMARK_CAPTURE(Redraw, controls, true)->Name("redraw-with-controls")->Repetitions(5);
+BENCHMARK_CAPTURE(Redraw, picture, false, false)->Name("redraw")->Repetitions(5);
+BENCHMARK_CAPTURE(Redraw, controls, true, false)->Name("redraw-with-controls")->Repetitions(5);
+BENCHMARK_CAPTURE(Redraw, focused, true, true)->Name("redraw-with-focused-bar")->Repetitions(5);
 BENCHMARK(bench::MemcpyFrame)->Name("memcpy")->Repetitions(5);
 
 long PeakResidentKiB() {
@@ -114,7 +123,8 @@ int main(int argc, char** argv) {
     result = bench::RunWithRatios(
         argc, argv,
         {{"redraw", "redraw", "memcpy", "memcpy"},
-         {"redraw with Qt's repaint of the bar and label", "redraw-with-controls", "memcpy", "memcpy"}});
+         {"redraw with Qt's repaint of the bar and label", "redraw-with-controls", "memcpy", "memcpy"},
+         {"the same with the bar focused and marked", "redraw-with-focused-bar", "memcpy", "memcpy"}});
   }
   ReportPeakMemory(argv[0]);
   return result;

@@ -203,6 +203,44 @@ TScrollBar::TScrollBar(QWidget* parent) : QScrollBar(parent) {
   setFocusPolicy(Qt::StrongFocus);
 }
 
+// Qt's scroll bar has its controls inverted, which puts Up, Down and the
+// page keys the right way round for a scroll bar but turns Left and Right
+// around. The inversion stays, because the wheel's direction depends on it
+// too; only Left and Right are taken here: toward the minimum and the
+// maximum, the other way round where a horizontal bar is mirrored.
+void TScrollBar::keyPressEvent(QKeyEvent* event) {
+  const bool mirrored = orientation() == Qt::Horizontal && isRightToLeft();
+  switch (event->key()) {
+    case Qt::Key_Left:
+      triggerAction(mirrored ? SliderSingleStepAdd : SliderSingleStepSub);
+      break;
+    case Qt::Key_Right:
+      triggerAction(mirrored ? SliderSingleStepSub : SliderSingleStepAdd);
+      break;
+    default:
+      QScrollBar::keyPressEvent(event);
+      break;
+  }
+}
+
+// The focus mark: a frame two pixels wide in the highlight colour, just
+// inside the bar's edge and drawn over what the style drew, so the bar keeps
+// its place and size. Four filled strips cost a few microseconds at each
+// repaint, a drawn outline several times that; a bar without the focus
+// costs nothing more.
+void TScrollBar::paintEvent(QPaintEvent* event) {
+  QScrollBar::paintEvent(event);
+  if (!hasFocus()) return;
+  constexpr int kMark = 2;
+  const QRect r = rect();
+  const QColor colour = palette().color(QPalette::Highlight);
+  QPainter painter(this);
+  painter.fillRect(QRect(r.left(), r.top(), r.width(), kMark), colour);
+  painter.fillRect(QRect(r.left(), r.bottom() - kMark + 1, r.width(), kMark), colour);
+  painter.fillRect(QRect(r.left(), r.top() + kMark, kMark, r.height() - 2 * kMark), colour);
+  painter.fillRect(QRect(r.right() - kMark + 1, r.top() + kMark, kMark, r.height() - 2 * kMark), colour);
+}
+
 TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
   setMaxLength(std::numeric_limits<int>::max());
 }

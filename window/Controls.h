@@ -79,7 +79,9 @@ class TButton : public QPushButton {
 };
 
 // A scroll bar that takes the focus when pressed and in the tab chain, so
-// that leaving the width field commits it before the bar moves.
+// that leaving the width field commits it before the bar moves. Its arrow
+// keys move toward the end they point at, and while it has the focus it
+// shows a mark, so that a keyboard user can see where the keys go.
 class TScrollBar : public QScrollBar {
  public:
   explicit TScrollBar(QWidget* parent = nullptr);
@@ -87,6 +89,10 @@ class TScrollBar : public QScrollBar {
   // Clamps the position into the new range; a position that moves raises
   // valueChanged before this returns.
   void SetMax(int maximum) { setMaximum(maximum); }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 };
 
 // A one-line text field whose exited() is raised only when the keyboard

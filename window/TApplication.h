@@ -13,10 +13,16 @@ class TApplication : public QApplication {
 
   // The message box that a failure is shown in: the failure's text (with a
   // full stop where it needs one), the program's title, OK and a stop icon.
+  // It stands centred over the main window, and its text breaks into lines
+  // that fit the screen, however long a path it names.
   void ShowException(const char* message);
 
   // The program's title, from its executable's file name.
   QString Title() const;
+
+ private:
+  // The program's form on screen; failing that, the active window, if any.
+  QWidget* MainWindow() const;
 };
 
 // Shows a failure through the running TApplication, if there is one.

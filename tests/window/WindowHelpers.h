@@ -72,8 +72,10 @@ struct ShownMessage {
   int buttons = 0;
 };
 
-// Runs action and answers the message box it shows, if any, with OK.
-inline std::optional<ShownMessage> AnswerMessageBox(const std::function<void()>& action) {
+// Runs action and answers the message box it shows, if any, with OK; inspect
+// sees the box first, as it is shown.
+inline std::optional<ShownMessage> AnswerMessageBox(
+    const std::function<void()>& action, const std::function<void(QMessageBox&)>& inspect = {}) {
   std::optional<ShownMessage> shown;
   QTimer poll;
   poll.setInterval(5);
@@ -82,6 +84,7 @@ inline std::optional<ShownMessage> AnswerMessageBox(const std::function<void()>&
     if (!box) return;
     shown = ShownMessage{box->windowTitle(), box->text(), box->icon(),
                          static_cast<int>(box->buttons().size())};
+    if (inspect) inspect(*box);
     box->button(QMessageBox::Ok)->click();
   });
   poll.start();

@@ -10,8 +10,11 @@
 #include <QScreen>
 #include <QThread>
 
+#include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AtSpi.h"
@@ -46,6 +49,19 @@ bool WaitUntil(Condition condition, int milliseconds = 15000) {
   return true;
 }
 
+// The place and size of a window on the screen.
+QRect Geometry(const QString& window) {
+  QRect geometry;
+  for (const QString& line : XDoTool({"getwindowgeometry", "--shell", window}).split('\n')) {
+    const int value = line.section('=', 1).toInt();
+    if (line.startsWith("X=")) geometry.moveLeft(value);
+    if (line.startsWith("Y=")) geometry.moveTop(value);
+    if (line.startsWith("WIDTH=")) geometry.setWidth(value);
+    if (line.startsWith("HEIGHT=")) geometry.setHeight(value);
+  }
+  return geometry;
+}
+
 class Program : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -65,16 +81,16 @@ class Program : public ::testing::Test {
     ASSERT_TRUE(viewer.waitForStarted());
     window = XDoTool({"search", "--sync", "--name", "^Form1$"}).section('\n', 0, 0);
     ASSERT_FALSE(window.isEmpty());
-    const QStringList shell = XDoTool({"getwindowgeometry", "--shell", window}).split('\n');
-    for (const QString& line : shell) {
-      if (line.startsWith("X=")) origin.setX(line.mid(2).toInt());
-      if (line.startsWith("Y=")) origin.setY(line.mid(2).toInt());
-    }
+    origin = Geometry(window).topLeft();
   }
 
   void TearDown() override {
     viewer.kill();
     viewer.waitForFinished();
+    // The next test's window comes up where this one stood. With the
+    // pointer left resting on its Open File button, the clicks on Draw after
+    // the next dialog closed went unanswered for seconds.
+    XDoTool({"mousemove", "--sync", "0", "0"});
   }
 
   void MoveTo(QPoint inWindow) {
@@ -108,9 +124,11 @@ class Program : public ::testing::Test {
     QStringList before;
     ShowTheDialog(before);
     if (HasFatalFailure()) return;
+    const QString dialog = NewWindow(before);
     XDoTool({"type", "--delay", "2", QString::fromStdString(path)});
     XDoTool({"key", "Return"});
-    ASSERT_TRUE(WaitUntil([&] { return NewWindow(before).isEmpty(); })) << "the dialog stayed";
+    // A message box may come up as soon as the dialog has gone.
+    ASSERT_TRUE(WaitUntil([&] { return !VisibleWindows().contains(dialog); })) << "the dialog stayed";
   }
 
   // A click that comes while the window still counts the closing dialog as
@@ -125,20 +143,31 @@ class Program : public ::testing::Test {
     return false;
   }
 
-  // With 240 words a row, word i of the file is at column i % 240 of row i / 240.
-  static QRgb ExpectedAt(const std::vector<std::uint8_t>& bytes, int x, int y) {
+  // With 240 words a row and the fine bar at shift, word shift + i of the
+  // file is at column i % 240 of row i / 240.
+  static QRgb ExpectedAt(const std::vector<std::uint8_t>& bytes, int x, int y, int shift) {
     if (x >= 240) return Rgb16ToRgb32(viewer::kWhitePixel);
-    const std::size_t at = 2 * static_cast<std::size_t>(y * 240 + x);
+    const std::size_t at = 2 * static_cast<std::size_t>(y * 240 + x + shift);
     return Rgb16ToRgb32(viewer::ConvertWord(static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8)));
   }
-  bool Shows(const std::vector<std::uint8_t>& bytes) {
+  bool Shows(const std::vector<std::uint8_t>& bytes, int shift = 0) {
     const QImage picture = Picture();
     for (int y = 0; y < 256; ++y) {
       for (int x = 0; x < 256; ++x) {
-        if (picture.pixel(x, y) != ExpectedAt(bytes, x, y)) return false;
+        if (picture.pixel(x, y) != ExpectedAt(bytes, x, y, shift)) return false;
       }
     }
     return true;
+  }
+
+  // Waits for the next window of the viewer's that is not in before.
+  QString AwaitNewWindow(const QStringList& before) {
+    QString shown;
+    WaitUntil([&] {
+      shown = NewWindow(before);
+      return !shown.isEmpty();
+    });
+    return shown;
   }
 
   QStringList VisibleWindows() {
@@ -174,6 +203,42 @@ TEST_F(Program, OpensAFileThroughTheDialogAndDrawsItOnScreen) {
   if (HasFatalFailure()) return;
   EXPECT_FALSE(Shows(bytes)) << "drawn before Draw";
   EXPECT_TRUE(DrawUntil([&] { return Shows(bytes); })) << "the screen does not show the file's words";
+  EXPECT_EQ(viewer.state(), QProcess::Running);
+}
+
+// Tab from Draw reaches the fine bar third; there Right shifts the picture
+// by one small change of two words, and Left shifts it back.
+TEST_F(Program, RightAndLeftOnTheFineBarShiftThePicture) {
+  TempDir dir;
+  const auto bytes = CountingBytes(0x20000);
+  OpenThroughDialog(dir.Write("shown.bin", bytes));
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(DrawUntil([&] { return Shows(bytes); }));
+  XDoTool({"key", "Tab", "Tab", "Tab", "Right"});
+  EXPECT_TRUE(WaitUntil([&] { return Shows(bytes, 2); })) << "Right did not move the fine bar to 2";
+  XDoTool({"key", "Left"});
+  EXPECT_TRUE(WaitUntil([&] { return Shows(bytes, 0); })) << "Left did not move the fine bar back";
+}
+
+// The failure comes straight after the file dialog closed, before the
+// window is active again; its box stands centred over the window all the
+// same, and OK closes it.
+TEST_F(Program, FailureAfterTheDialogIsCentredOverTheWindow) {
+  TempDir dir;
+  const QStringList before = VisibleWindows();
+  OpenThroughDialog((dir.path() / "none.bin").string());
+  if (HasFatalFailure()) return;
+  const QString box = AwaitNewWindow(before);
+  ASSERT_FALSE(box.isEmpty()) << "no message box came up";
+  EXPECT_EQ(XDoTool({"getwindowname", box}), "gbaview");
+  // Qt leaves room for a window frame of 10 x 40 pixels where it sees none,
+  // as here without a window manager; the screen's centre is much further off.
+  const QPoint offCentre = Geometry(box).center() - Geometry(window).center();
+  EXPECT_LE(std::abs(offCentre.x()), 12) << "the box is " << offCentre.x() << " off the window's centre";
+  EXPECT_LE(std::abs(offCentre.y()), 42) << "the box is " << offCentre.y() << " off the window's centre";
+  XDoTool({"windowfocus", "--sync", box});
+  XDoTool({"key", "Return"});
+  EXPECT_TRUE(WaitUntil([&] { return !VisibleWindows().contains(box); })) << "OK did not close the box";
   EXPECT_EQ(viewer.state(), QProcess::Running);
 }
 
@@ -254,18 +319,64 @@ TEST_F(Program, WheelOverThePictureMovesTheCoarseBarAndTakesNoWidth) {
 
 namespace {
 
-TEST(ProgramWithoutDisplay, SaysSoInOneLineAndStops) {
+struct Surroundings {
+  const char* name;
+  std::vector<std::pair<const char*, const char*>> set;  // the rest unset
+  const char* named;  // what the line must name
+};
+
+void PrintTo(const Surroundings& c, std::ostream* out) { *out << c.name; }
+
+QProcessEnvironment EnvironmentWith(const Surroundings& c) {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) environment.remove(name);
+  for (const auto& [name, value] : c.set) environment.insert(name, value);
+  return environment;
+}
+
+class ProgramWithoutDisplay : public ::testing::TestWithParam<Surroundings> {};
+
+// No display to be had, or one that no server answers at (nothing listens
+// at :9999 here): one line that names the display, and exit code 1 rather
+// than Qt's abort.
+TEST_P(ProgramWithoutDisplay, SaysSoInOneLineAndStops) {
   QProcess viewer;
-  viewer.setProcessEnvironment(environment);
+  viewer.setProcessEnvironment(EnvironmentWith(GetParam()));
   viewer.start(QStringLiteral(GBAVIEW_EXECUTABLE), {});
   ASSERT_TRUE(viewer.waitForFinished(20000));
+  EXPECT_EQ(viewer.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(viewer.exitCode(), 1);
   const QString said = QString::fromUtf8(viewer.readAllStandardError()).trimmed();
   EXPECT_FALSE(said.isEmpty());
   EXPECT_FALSE(said.contains('\n')) << said.toStdString();
   EXPECT_TRUE(said.contains("display")) << said.toStdString();
+  EXPECT_TRUE(said.contains(GetParam().named)) << said.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Displays, ProgramWithoutDisplay,
+    ::testing::Values(Surroundings{"NoneSet", {}, "DISPLAY"},
+                      Surroundings{"NoServerAtDisplay", {{"DISPLAY", ":9999"}}, ":9999"},
+                      Surroundings{"NoServerAtDisplayForXcb",
+                                   {{"DISPLAY", ":9999"}, {"QT_QPA_PLATFORM", "xcb"}},
+                                   ":9999"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// The check leaves a display that answers alone, also when the platform is
+// named outright.
+TEST(ProgramWithDisplay, StartsWithThePlatformNamed) {
+  QProcess viewer;
+  viewer.setProcessEnvironment(EnvironmentWith(
+      {"xcb", {{"DISPLAY", qgetenv("DISPLAY").constData()}, {"QT_QPA_PLATFORM", "xcb"}}, ""}));
+  viewer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  viewer.start(QStringLiteral(GBAVIEW_EXECUTABLE), {});
+  ASSERT_TRUE(viewer.waitForStarted());
+  const QString window = XDoTool({"search", "--sync", "--pid", QString::number(viewer.processId()),
+                                  "--name", "^Form1$"});
+  EXPECT_FALSE(window.isEmpty()) << "no window came up";
+  EXPECT_EQ(viewer.state(), QProcess::Running);
+  viewer.kill();
+  viewer.waitForFinished();
 }
 
 }  // namespace

@@ -1,0 +1,277 @@
+// What a desktop user meets beyond the stored layout: the keys and the wheel
+// on the scroll bars, the mark on a focused bar, and where and how a failure
+// is shown.
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QTest>
+#include <QWheelEvent>
+
+#include "Commands.h"
+#include "Frame.h"
+#include "TApplication.h"
+#include "TempDir.h"
+#include "WindowHelpers.h"
+
+using namespace testing_support;
+
+namespace {
+
+class DesktopTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    form = std::make_unique<TForm1>();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  }
+
+  // A key as the window gets it: it goes to whichever control has the focus.
+  void Press(Qt::Key key) { QTest::keyClick(form->windowHandle(), key); }
+
+  TScrollBar* Bar(bool fine) const { return fine ? form->ScrollBar2 : form->ScrollBar1; }
+
+  // The picture as it stands on the screen now.
+  QImage Screen() const {
+    const QPoint at = form->Image1->mapTo(form.get(), QPoint(0, 0));
+    return QGuiApplication::primaryScreen()->grabWindow(form->winId(), at.x(), at.y(), 256, 256).toImage();
+  }
+
+  TempDir dir;
+  std::unique_ptr<TForm1> form;
+};
+
+struct BarKey {
+  const char* name;
+  bool fine;  // ScrollBar2, else ScrollBar1
+  Qt::Key key;
+  int before;
+  int after;
+  bool mirrored = false;  // laid out right to left
+};
+
+void PrintTo(const BarKey& c, std::ostream* out) { *out << c.name; }
+
+class BarKeyTest : public DesktopTest, public ::testing::WithParamInterface<BarKey> {};
+
+// A key moves the focused bar from before to after; where it moves, the
+// bar's change command runs and the new picture reaches the screen, and
+// where it does not, nothing is drawn.
+TEST_P(BarKeyTest, MovesTheFocusedBarAndRedraws) {
+  const BarKey& c = GetParam();
+  OpenWithDialog(*form, dir.Write("data.bin", CountingBytes(0x40000)));
+  ASSERT_EQ(form->ScrollBar1->maximum(), 1024);
+  TScrollBar* bar = Bar(c.fine);
+  if (c.mirrored) bar->setLayoutDirection(Qt::RightToLeft);
+  bar->setValue(c.before);
+  bar->setFocus(Qt::TabFocusReason);
+  ASSERT_EQ(QApplication::focusWidget(), bar);
+
+  // Marks that only a redraw replaces.
+  form->Label1->SetCaption("not drawn");
+  form->Image1->Bitmap().fill(0);
+  const Pixels blank = BitmapPixels(*form);
+
+  Press(c.key);
+  EXPECT_EQ(bar->value(), c.after);
+  if (c.after == c.before) {
+    EXPECT_EQ(form->Label1->text(), "not drawn");
+    EXPECT_EQ(BitmapPixels(*form), blank);
+    return;
+  }
+  const std::uint32_t offset = viewer::CoarseOffset(form->ScrollBar1->value(), 240);
+  EXPECT_EQ(form->ViewOffset(), offset);
+  EXPECT_EQ(form->Label1->text().toStdString(), viewer::OffsetLabel(offset));
+  Pixels expected = blank;
+  DrawWordByWord({form->LoadedData(), form->LoadedSize(), offset, 240, form->ScrollBar2->value()},
+                 expected);
+  EXPECT_EQ(BitmapPixels(*form), expected);
+  EXPECT_EQ(ScreenDifference(Screen(), expected), "");
+}
+
+// Right and Down go toward the maximum, Left and Up toward the minimum, on
+// both bars; the coarse bar steps by 1 and 256, the fine one by 2 and 16.
+INSTANTIATE_TEST_SUITE_P(
+    EveryKey, BarKeyTest,
+    ::testing::Values(BarKey{"CoarseLeft", false, Qt::Key_Left, 500, 499},
+                      BarKey{"CoarseRight", false, Qt::Key_Right, 500, 501},
+                      BarKey{"CoarseUp", false, Qt::Key_Up, 500, 499},
+                      BarKey{"CoarseDown", false, Qt::Key_Down, 500, 501},
+                      BarKey{"CoarsePageUp", false, Qt::Key_PageUp, 500, 244},
+                      BarKey{"CoarsePageDown", false, Qt::Key_PageDown, 500, 756},
+                      BarKey{"CoarseHome", false, Qt::Key_Home, 500, 0},
+                      BarKey{"CoarseEnd", false, Qt::Key_End, 500, 1024},
+                      BarKey{"CoarseLeftAtTheMinimum", false, Qt::Key_Left, 0, 0},
+                      BarKey{"CoarseRightAtTheMaximum", false, Qt::Key_Right, 1024, 1024},
+                      BarKey{"FineLeft", true, Qt::Key_Left, 100, 98},
+                      BarKey{"FineRight", true, Qt::Key_Right, 100, 102},
+                      BarKey{"FineUp", true, Qt::Key_Up, 100, 98},
+                      BarKey{"FineDown", true, Qt::Key_Down, 100, 102},
+                      BarKey{"FinePageUp", true, Qt::Key_PageUp, 100, 84},
+                      BarKey{"FinePageDown", true, Qt::Key_PageDown, 100, 116},
+                      BarKey{"FineHome", true, Qt::Key_Home, 100, 0},
+                      BarKey{"FineEnd", true, Qt::Key_End, 100, 256},
+                      BarKey{"FineLeftAtTheMinimum", true, Qt::Key_Left, 0, 0},
+                      BarKey{"FineRightAtTheMaximum", true, Qt::Key_Right, 256, 256},
+                      BarKey{"MirroredFineLeft", true, Qt::Key_Left, 100, 102, true},
+                      BarKey{"MirroredFineRight", true, Qt::Key_Right, 100, 98, true}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// The wheel moves each bar just as it moves a plain Qt scroll bar: turned
+// away from the user, toward the minimum.
+TEST_F(DesktopTest, WheelMovesTheBarsAsOnAPlainQtScrollBar) {
+  OpenWithDialog(*form, dir.Write("data.bin", CountingBytes(0x40000)));
+  for (const bool fine : {false, true}) {
+    for (const QPoint angle : {QPoint(0, 120), QPoint(0, -120), QPoint(120, 0), QPoint(-120, 0)}) {
+      TScrollBar* bar = Bar(fine);
+      QScrollBar plain(bar->orientation());
+      plain.setRange(bar->minimum(), bar->maximum());
+      plain.setSingleStep(bar->singleStep());
+      plain.setPageStep(bar->pageStep());
+      for (QScrollBar* each : {static_cast<QScrollBar*>(bar), &plain}) {
+        each->setValue(100);
+        QWheelEvent turn(QPointF(5, 5), each->mapToGlobal(QPointF(5, 5)), QPoint(), angle, Qt::NoButton,
+                         Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(each, &turn);
+      }
+      const std::string what = (fine ? "fine " : "coarse ") + std::to_string(angle.x()) + "," +
+                               std::to_string(angle.y());
+      ASSERT_NE(plain.value(), 100) << what << ": the wheel moves a plain bar";
+      EXPECT_EQ(bar->value(), plain.value()) << what;
+      if (angle == QPoint(0, 120)) {
+        EXPECT_LT(bar->value(), 100) << what;
+      }
+      if (!fine) {
+        EXPECT_EQ(form->ViewOffset(), viewer::CoarseOffset(bar->value(), 240)) << what;
+      }
+    }
+  }
+}
+
+int HighlightPixels(QWidget& widget) {
+  const QImage picture = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QRgb highlight = widget.palette().color(QPalette::Highlight).rgb();
+  int count = 0;
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x) count += picture.pixel(x, y) == highlight;
+  }
+  return count;
+}
+
+// Whichever way a bar gets the focus, by Tab or by the mouse, it shows a
+// mark in the highlight colour all round its edge; its place stays, and the
+// mark goes with the focus.
+TEST_F(DesktopTest, FocusedBarShowsAMarkAndKeepsItsPlace) {
+  for (TScrollBar* bar : {form->ScrollBar1, form->ScrollBar2}) {
+    const QRect place = bar->geometry();
+    const int ring = 2 * (place.width() + place.height()) - 4;
+    const int unfocused = HighlightPixels(*bar);
+
+    for (int tabs = 0; tabs < 5 && QApplication::focusWidget() != bar; ++tabs) Press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), bar);
+    EXPECT_GE(HighlightPixels(*bar) - unfocused, ring) << bar->objectName().toStdString();
+    EXPECT_EQ(bar->geometry(), place);
+
+    form->Button1->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(HighlightPixels(*bar), unfocused) << bar->objectName().toStdString();
+
+    ClickPart(bar, QStyle::SC_ScrollBarSlider);  // the thumb: it gets the focus and stays
+    ASSERT_EQ(QApplication::focusWidget(), bar);
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_GE(HighlightPixels(*bar) - unfocused, ring) << bar->objectName().toStdString();
+    EXPECT_EQ(bar->geometry(), place);
+    form->Button1->setFocus(Qt::TabFocusReason);
+  }
+}
+
+// The visible text of a message box (Qt's own label or the program's).
+QLabel* ShownText(const QMessageBox& box) {
+  for (QLabel* label : box.findChildren<QLabel*>()) {
+    if (label->isVisible() && !label->text().isEmpty()) return label;
+  }
+  return nullptr;
+}
+
+// The window stands somewhere other than the middle of the screen; the file
+// dialog's place is taken by a window of its own that is shown, activated
+// and closed, so that no window is active when the failure is shown, as
+// happens when the window manager is slow to activate the main window again.
+TEST_F(DesktopTest, FailureBoxIsCentredOverTheWindowWhenNoWindowIsActive) {
+  for (const QPoint place : {QPoint(218, 99), QPoint(60, 30)}) {
+    form->move(place);
+    QCoreApplication::processEvents();
+    bool noneActive = false;
+    QRect box;
+    AnswerMessageBox(
+        [&] {
+          form->OpenDialog1->SetRunnerForTesting([&](const TOpenDialog&) {
+            QWidget dialog;
+            dialog.show();
+            noneActive = QTest::qWaitForWindowActive(&dialog);
+            dialog.close();
+            noneActive = noneActive && QApplication::activeWindow() == nullptr;
+            return std::optional<QString>(QString::fromStdString((dir.path() / "none.bin").string()));
+          });
+          QTest::mouseClick(form->Button1, Qt::LeftButton);
+        },
+        [&](QMessageBox& shown) { box = shown.frameGeometry(); });
+    ASSERT_TRUE(noneActive) << "the stand-in dialog left a window active";
+    ASSERT_FALSE(box.isNull()) << "no message box";
+    const QPoint offCentre = box.center() - form->frameGeometry().center();
+    EXPECT_LE(offCentre.manhattanLength(), 2) << "window at " << place.x() << "," << place.y();
+    EXPECT_TRUE(form->screen()->availableGeometry().contains(box));
+  }
+}
+
+// A 237-character name without spaces: the box stays on the screen, and a
+// change of any one character of the name shows, so no part of it is cut
+// off. What the box holds as its text, and what a screen reader gets, is the
+// message as it is.
+TEST_F(DesktopTest, LongPathInAFailureIsShownWhole) {
+  const std::string name(237, 'n');
+  std::optional<QImage> first;
+  for (const std::size_t changed : {std::string::npos, std::size_t{0}, name.size() / 2, name.size() - 1}) {
+    std::string changedName = name;
+    if (changed != std::string::npos) changedName[changed] = 'm';
+    const std::string path = (dir.path() / changedName).string();
+    const std::string message = "Cannot open \"" + path + "\": No such file or directory.";
+    QImage shownText;
+    const auto shown = AnswerMessageBox([&] { OpenWithDialog(*form, path); }, [&](QMessageBox& box) {
+      QLabel* text = ShownText(box);
+      ASSERT_NE(text, nullptr);
+      EXPECT_EQ(text->text().toStdString(), message);
+      QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(text);
+      ASSERT_NE(reader, nullptr);
+      EXPECT_EQ(reader->text(QAccessible::Name).toStdString(), message);
+      EXPECT_TRUE(box.screen()->availableGeometry().contains(box.frameGeometry()));
+      shownText = text->grab().toImage();
+    });
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_EQ(shown->text.toStdString(), message);
+    if (!first) {
+      first = shownText;
+    } else {
+      EXPECT_FALSE(shownText == *first) << "character " << changed << " of the name is not shown";
+    }
+  }
+}
+
+// A file name may look like markup; the box shows it, and tells it to a
+// screen reader, as it is.
+TEST_F(DesktopTest, NameThatLooksLikeMarkupIsShownAsItIs) {
+  const std::string path = (dir.path() / "<b>bold</b>.bin").string();
+  const std::string message = "Cannot open \"" + path + "\": No such file or directory.";
+  const auto shown = AnswerMessageBox([&] { OpenWithDialog(*form, path); }, [&](QMessageBox& box) {
+    QLabel* text = ShownText(box);
+    ASSERT_NE(text, nullptr);
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(text);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->text(QAccessible::Name).toStdString(), message);
+  });
+  ASSERT_TRUE(shown.has_value());
+  EXPECT_EQ(shown->text.toStdString(), message);
+}
+
+}  // namespace
