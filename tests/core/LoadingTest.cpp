@@ -2,13 +2,18 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <system_error>
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include "Loading.h"
+#include "OpenFiles.h"
 #include "TempDir.h"
 
 using testing_support::CountingBytes;
+using testing_support::OpenFiles;
 using testing_support::TempDir;
 using viewer::LoadError;
 using viewer::LoadFile;
@@ -32,11 +37,6 @@ TEST(CoarseMaximumFor, IsOneStepPer256Bytes) {
   EXPECT_EQ(viewer::CoarseMaximumFor(0x40001), 1024);
   EXPECT_EQ(viewer::CoarseMaximumFor(0x400000), 16384);
   EXPECT_EQ(viewer::CoarseMaximumFor(0xFFFFFFFFu), 16777215);
-}
-
-int OpenDescriptors() {
-  return static_cast<int>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
-                                        std::filesystem::directory_iterator()));
 }
 
 struct SizeCase {
@@ -91,7 +91,7 @@ std::uint8_t* NoMemory(std::uint32_t) noexcept { return nullptr; }
 TEST(LoadFile, OutOfMemoryClosesTheFileAfterReportingTheSize) {
   TempDir dir;
   const auto path = dir.Write("big.bin", CountingBytes(0x50000));
-  const int before = OpenDescriptors();
+  const auto before = OpenFiles();
   std::uint32_t reported = 0;
   try {
     LoadFile(path, [&](std::uint32_t n) { reported = n; }, NoMemory);
@@ -100,13 +100,13 @@ TEST(LoadFile, OutOfMemoryClosesTheFileAfterReportingTheSize) {
     EXPECT_STREQ(e.what(), "Out of memory");
   }
   EXPECT_EQ(reported, 0x50000u);
-  EXPECT_EQ(OpenDescriptors(), before);
+  EXPECT_EQ(OpenFiles(), before);
 }
 
 struct BadPathCase {
   const char* name;
   std::string (*make)(const TempDir&);
-  const char* reason;
+  std::string reason;
 };
 
 void PrintTo(const BadPathCase& c, std::ostream* out) { *out << c.name; }
@@ -116,7 +116,7 @@ class LoadFileErrorTest : public ::testing::TestWithParam<BadPathCase> {};
 TEST_P(LoadFileErrorTest, NamesTheFileAndTheReasonAndLoadsNothing) {
   TempDir dir;
   const std::string path = GetParam().make(dir);
-  const int before = OpenDescriptors();
+  const auto before = OpenFiles();
   bool sizeReported = false;
   try {
     LoadFile(path, [&](std::uint32_t) { sizeReported = true; });
@@ -127,25 +127,37 @@ TEST_P(LoadFileErrorTest, NamesTheFileAndTheReasonAndLoadsNothing) {
     EXPECT_NE(message.find(GetParam().reason), std::string::npos) << message;
   }
   EXPECT_FALSE(sizeReported);
-  EXPECT_EQ(OpenDescriptors(), before);
+  EXPECT_EQ(OpenFiles(), before);
 }
+
+#ifdef _WIN32
+// The system's own words, as the loader passes them on.
+const std::string kNoSuchFile = std::system_category().message(ERROR_FILE_NOT_FOUND);
+const char* const kDevice = "NUL";
+#else
+const std::string kNoSuchFile = "No such file or directory";
+const char* const kDevice = "/dev/zero";
+#endif
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, LoadFileErrorTest,
     ::testing::Values(
         BadPathCase{"missing", [](const TempDir& d) { return (d.path() / "nothing.bin").string(); },
-                    "No such file or directory"},
+                    kNoSuchFile},
         BadPathCase{"folder", [](const TempDir& d) { return d.path().string(); }, "it is a folder"},
         BadPathCase{"fifo",
                     [](const TempDir& d) { return d.Fifo("pipe.bin"); },
                     "it is not a regular file"},
-        BadPathCase{"device", [](const TempDir&) { return std::string("/dev/zero"); },
+        BadPathCase{"device", [](const TempDir&) { return std::string(kDevice); },
                     "it is not a regular file"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // Root reads every file, so as root the load runs in a child that has
 // given up root for the "nobody" user.
 TEST(LoadFile, UnreadableFileIsRefused) {
+#ifdef _WIN32
+  GTEST_SKIP() << "permission bits and fork are POSIX's; LoadingWindowsTest refuses a held file";
+#else
   TempDir dir;
   const auto path = dir.Write("locked.bin", CountingBytes(10));
   // Anyone may pass through the folder; only the file itself is closed.
@@ -174,6 +186,7 @@ TEST(LoadFile, UnreadableFileIsRefused) {
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+#endif
 }
 
 }  // namespace
