@@ -1,6 +1,6 @@
 #include "Unit1.h"
 
-#include <QFile>
+#include <QDir>
 
 #include <stdexcept>
 
@@ -12,6 +12,11 @@
 namespace {
 
 constexpr const char* kFileFilter = "GBA Binary (*.bin)|*.bin";
+
+// A path from Qt as the core takes it: UTF-8 on every system (not the
+// Windows code page that QFile::encodeName gives there), with the system's
+// own separators, as failure reports show it.
+std::string CorePath(const QString& path) { return QDir::toNativeSeparators(path).toStdString(); }
 
 // The bitmap's own pixel rows, handed to the frame computation as they are.
 class BitmapRows final : public viewer::FrameRows {
@@ -75,7 +80,7 @@ void TForm1::Button1Click() {
   if (!OpenDialog1->Execute()) return;
 
   viewer::LoadedBlock loaded = viewer::LoadFile(
-      QFile::encodeName(OpenDialog1->FileName()).toStdString(),
+      CorePath(OpenDialog1->FileName()),
       [this](std::uint32_t size) { ScrollBar1->SetMax(viewer::CoarseMaximumFor(size)); },
       allocate_);
   Buffer = std::move(loaded.data);
