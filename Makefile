@@ -3,7 +3,7 @@
 # nothing else.
 JOBS ?= $(shell nproc)
 
-.PHONY: deps release run test bench check sanitize fuzz package clean
+.PHONY: deps release run test test-windows bench check sanitize fuzz package clean
 
 deps:
 	@scripts/install-deps
@@ -19,6 +19,13 @@ test: deps
 	cmake --preset debug
 	cmake --build --preset debug -j $(JOBS)
 	ctest --preset debug -j $(JOBS)
+
+# The core and its tests built for Windows with mingw-w64 and run under
+# wine (scripts/wine-run); the window needs Qt for Windows and is not built.
+test-windows: deps
+	cmake --preset windows-core
+	cmake --build --preset windows-core -j $(JOBS)
+	ctest --preset windows-core -j $(JOBS)
 
 bench: release
 	build/release/bench/core_bench

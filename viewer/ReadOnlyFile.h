@@ -1,6 +1,6 @@
 // The one file a load reads, through the operating system's own calls: open
 // for reading only, its length, reads at a position, and the close. Each
-// system has its own ReadOnlyFile*.cpp.
+// system has its own ReadOnlyFile*.cpp. Paths are UTF-8 on every system.
 #pragma once
 
 #include <cstddef>
@@ -29,8 +29,13 @@ class ReadOnlyFile {
   std::size_t ReadAt(std::uint64_t position, std::uint8_t* target, std::size_t size) const;
 
  private:
+#ifdef _WIN32
+  using Handle = void*;  // the system's HANDLE
+#else
+  using Handle = int;  // a file descriptor
+#endif
   std::string path_;
-  int fd_ = -1;
+  Handle handle_;
 };
 
 }  // namespace viewer

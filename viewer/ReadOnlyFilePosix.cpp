@@ -14,15 +14,15 @@ namespace viewer {
 
 ReadOnlyFile::ReadOnlyFile(const std::string& path) : path_(path) {
   // O_NONBLOCK keeps a FIFO without a writer from hanging the open.
-  fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd_ < 0) FailToOpen(path_, std::strerror(errno));
+  handle_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (handle_ < 0) FailToOpen(path_, std::strerror(errno));
 }
 
-ReadOnlyFile::~ReadOnlyFile() { ::close(fd_); }
+ReadOnlyFile::~ReadOnlyFile() { ::close(handle_); }
 
 std::uint64_t ReadOnlyFile::RegularFileLength() const {
   struct stat info {};
-  if (::fstat(fd_, &info) != 0) FailToOpen(path_, std::strerror(errno));
+  if (::fstat(handle_, &info) != 0) FailToOpen(path_, std::strerror(errno));
   if (S_ISDIR(info.st_mode)) FailToOpen(path_, "it is a folder");
   if (!S_ISREG(info.st_mode)) FailToOpen(path_, "it is not a regular file");
   return static_cast<std::uint64_t>(info.st_size);
@@ -31,7 +31,7 @@ std::uint64_t ReadOnlyFile::RegularFileLength() const {
 std::size_t ReadOnlyFile::ReadAt(std::uint64_t position, std::uint8_t* target,
                                  std::size_t size) const {
   for (;;) {
-    const ssize_t got = ::pread(fd_, target, size, static_cast<off_t>(position));
+    const ssize_t got = ::pread(handle_, target, size, static_cast<off_t>(position));
     if (got >= 0) return static_cast<std::size_t>(got);
     if (errno != EINTR) return 0;
   }

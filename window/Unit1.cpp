@@ -2,7 +2,7 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFile>
+#include <QDir>
 #include <QMimeData>
 #include <QUrl>
 
@@ -20,6 +20,11 @@
 namespace {
 
 constexpr const char* kFileFilter = "GBA Binary (*.bin)|*.bin";
+
+// A path from Qt as the core takes it: UTF-8 on every system (not the
+// Windows code page that QFile::encodeName gives there), with the system's
+// own separators, as failure reports show it.
+std::string CorePath(const QString& path) { return QDir::toNativeSeparators(path).toStdString(); }
 
 // The bitmap's own pixel rows, handed to the frame computation as they are.
 class BitmapRows final : public viewer::FrameRows {
@@ -126,7 +131,7 @@ void TForm1::OpenFile(const QString& path) {
   PaintNow();
   ReadProgressDialog progress(this, loadClock_);
   viewer::LoadedBlock loaded = viewer::LoadFile(
-      QFile::encodeName(path).toStdString(),
+      CorePath(path),
       [this](std::uint32_t size) { ScrollBar1->SetMax(viewer::CoarseMaximumFor(size)); },
       allocate_,
       [&progress](std::uint32_t read, std::uint32_t total) { return progress.Update(read, total); });

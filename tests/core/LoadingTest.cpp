@@ -2,11 +2,16 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <system_error>
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "Loading.h"
 #include "SparseFile.h"
+#endif
+
+#include "Loading.h"
+#include "OpenFiles.h"
 #include "TempDir.h"
 
 using testing_support::CountingBytes;
@@ -58,10 +63,7 @@ TEST(CoarseMaximumFor, IsOneStepPer256Bytes) {
   EXPECT_EQ(viewer::CoarseMaximumFor(0xFFFFFFFFu), 16777215);
 }
 
-int OpenDescriptors() {
-  return static_cast<int>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
-                                        std::filesystem::directory_iterator()));
-}
+using testing_support::OpenFiles;
 
 // Blocks handed out by the test allocator start dirty, so a byte the loader
 // forgot to write shows.
@@ -84,7 +86,7 @@ std::uint8_t* NoMemory(std::uint32_t) noexcept { return nullptr; }
 TEST(LoadFile, OutOfMemoryClosesTheFileAfterReportingTheSize) {
   TempDir dir;
   const auto path = dir.Write("big.bin", CountingBytes(0x50000));
-  const int before = OpenDescriptors();
+  const auto before = OpenFiles();
   std::uint32_t reported = 0;
   try {
     LoadFile(path, [&](std::uint32_t n) { reported = n; }, NoMemory);
@@ -93,10 +95,13 @@ TEST(LoadFile, OutOfMemoryClosesTheFileAfterReportingTheSize) {
     EXPECT_STREQ(e.what(), "Out of memory");
   }
   EXPECT_EQ(reported, 0x50000u);
-  EXPECT_EQ(OpenDescriptors(), before);
+  EXPECT_EQ(OpenFiles(), before);
 }
 
 TEST(LoadFile, FileOfFourGiBOrMoreAsksForA0xFFFFFFFFByteBlock) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a sparse file in memory is made with Linux's memfd";
+#else
   const auto file = testing_support::SparseFile::Make(0x200000000u + 10);  // 8 GiB + 10
   if (!file) GTEST_SKIP() << "the system makes no sparse file in memory";
   std::uint32_t reported = 0;
@@ -107,6 +112,7 @@ TEST(LoadFile, FileOfFourGiBOrMoreAsksForA0xFFFFFFFFByteBlock) {
     EXPECT_STREQ(e.what(), "Out of memory");
   }
   EXPECT_EQ(reported, 0xFFFFFFFFu);
+#endif
 }
 
 using viewer::kReadPiece;
@@ -167,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LoadFile, ProgressThatAsksToStopEndsTheLoadWithNoData) {
   TempDir dir;
   const auto path = dir.Write("data.bin", CountingBytes(3 * kReadPiece));
-  const int before = OpenDescriptors();
+  const auto before = OpenFiles();
   std::uint32_t reported = 0;
   int reports = 0;
   const auto loaded = LoadFile(
@@ -177,17 +183,17 @@ TEST(LoadFile, ProgressThatAsksToStopEndsTheLoadWithNoData) {
   EXPECT_EQ(loaded.size, 0u);
   EXPECT_EQ(reports, 2) << "no piece is read after the stop";
   EXPECT_EQ(reported, 3 * kReadPiece);
-  EXPECT_EQ(OpenDescriptors(), before);
+  EXPECT_EQ(OpenFiles(), before);
 }
 
 TEST(LoadFile, FailureInTheProgressClosesTheFile) {
   TempDir dir;
   const auto path = dir.Write("data.bin", CountingBytes(2 * kReadPiece));
-  const int before = OpenDescriptors();
+  const auto before = OpenFiles();
   EXPECT_THROW(LoadFile(path, [](std::uint32_t) {}, viewer::AllocateBlock,
                         [](std::uint32_t, std::uint32_t) -> bool { throw std::bad_alloc(); }),
                std::bad_alloc);
-  EXPECT_EQ(OpenDescriptors(), before);
+  EXPECT_EQ(OpenFiles(), before);
 }
 
 TEST(ReadingText, CountsWholeMiBRoundedUpWithThousandsSeparated) {
@@ -209,7 +215,7 @@ TEST(ReadingText, CountsWholeMiBRoundedUpWithThousandsSeparated) {
 struct BadPathCase {
   const char* name;
   std::string (*make)(const TempDir&);
-  const char* reason;
+  std::string reason;
 };
 
 void PrintTo(const BadPathCase& c, std::ostream* out) { *out << c.name; }
@@ -219,7 +225,7 @@ class LoadFileErrorTest : public ::testing::TestWithParam<BadPathCase> {};
 TEST_P(LoadFileErrorTest, NamesTheFileAndTheReasonAndLoadsNothing) {
   TempDir dir;
   const std::string path = GetParam().make(dir);
-  const int before = OpenDescriptors();
+  const auto before = OpenFiles();
   bool sizeReported = false;
   try {
     LoadFile(path, [&](std::uint32_t) { sizeReported = true; });
@@ -230,25 +236,37 @@ TEST_P(LoadFileErrorTest, NamesTheFileAndTheReasonAndLoadsNothing) {
     EXPECT_NE(message.find(GetParam().reason), std::string::npos) << message;
   }
   EXPECT_FALSE(sizeReported);
-  EXPECT_EQ(OpenDescriptors(), before);
+  EXPECT_EQ(OpenFiles(), before);
 }
+
+#ifdef _WIN32
+// The system's own words, as the loader passes them on.
+const std::string kNoSuchFile = std::system_category().message(ERROR_FILE_NOT_FOUND);
+const char* const kDevice = "NUL";
+#else
+const std::string kNoSuchFile = "No such file or directory";
+const char* const kDevice = "/dev/zero";
+#endif
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, LoadFileErrorTest,
     ::testing::Values(
         BadPathCase{"missing", [](const TempDir& d) { return (d.path() / "nothing.bin").string(); },
-                    "No such file or directory"},
+                    kNoSuchFile},
         BadPathCase{"folder", [](const TempDir& d) { return d.path().string(); }, "it is a folder"},
         BadPathCase{"fifo",
                     [](const TempDir& d) { return d.Fifo("pipe.bin"); },
                     "it is not a regular file"},
-        BadPathCase{"device", [](const TempDir&) { return std::string("/dev/zero"); },
+        BadPathCase{"device", [](const TempDir&) { return std::string(kDevice); },
                     "it is not a regular file"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // Root reads every file, so as root the load runs in a child that has
 // given up root for the "nobody" user.
 TEST(LoadFile, UnreadableFileIsRefused) {
+#ifdef _WIN32
+  GTEST_SKIP() << "permission bits and fork are POSIX's; LoadingWindowsTest refuses a held file";
+#else
   TempDir dir;
   const auto path = dir.Write("locked.bin", CountingBytes(10));
   // Anyone may pass through the folder; only the file itself is closed.
@@ -277,6 +295,7 @@ TEST(LoadFile, UnreadableFileIsRefused) {
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+#endif
 }
 
 }  // namespace

@@ -415,6 +415,15 @@ TEST_F(WindowTest, OutOfMemoryIsReportedAndTheRangeStays) {
   EXPECT_EQ(form->Label1->text(), "0x00000000");
 }
 
+TEST_F(WindowTest, OpensAFileWhoseNameHasLettersBeyondAscii) {
+  const auto bytes = CountingBytes(5000);
+  const auto path = dir.Write("Gr\xC3\xBC\xC3\x9F" "e \xE3\x83\x87\xE3\x83\xBC\xE3\x82\xBF.bin", bytes);
+  const auto shown = AnswerMessageBox([&] { Open(path); });
+  EXPECT_FALSE(shown.has_value()) << shown->text.toStdString();
+  ASSERT_NE(form->LoadedData(), nullptr);
+  EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), form->LoadedData()));
+}
+
 TEST_F(WindowTest, ControlsCarryAccessibleNames) {
   for (QWidget* widget : {static_cast<QWidget*>(form->Image1), static_cast<QWidget*>(form->ScrollBar1),
                           static_cast<QWidget*>(form->ScrollBar2), static_cast<QWidget*>(form->Edit1)}) {
