@@ -20,13 +20,8 @@ using namespace testing_support;
 
 namespace {
 
-class DesktopTest : public ::testing::Test {
+class DesktopTest : public ShownWindowTest {
  protected:
-  void SetUp() override {
-    form = std::make_unique<TForm1>();
-    form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-  }
 
   // A key as the window gets it: it goes to whichever control has the focus.
   void Press(Qt::Key key) { QTest::keyClick(form->windowHandle(), key); }
@@ -40,7 +35,6 @@ class DesktopTest : public ::testing::Test {
   }
 
   TempDir dir;
-  std::unique_ptr<TForm1> form;
 };
 
 struct BarKey {

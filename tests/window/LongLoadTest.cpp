@@ -29,12 +29,11 @@ QProgressDialog* ShownProgress() {
   return qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
 }
 
-class LongLoadTest : public ::testing::Test {
+class LongLoadTest : public ShownWindowTest {
  protected:
   void SetUp() override {
-    form = std::make_unique<TForm1>();
-    form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ShownWindowTest::SetUp();
+    if (HasFatalFailure()) return;
     form->SetLoadClockForTesting([this] {
       const int reading = readings++;
       if (during) during(reading);
@@ -68,7 +67,6 @@ class LongLoadTest : public ::testing::Test {
   }
 
   TempDir dir;
-  std::unique_ptr<TForm1> form;
   int readings = 0;     // of the load's clock: one as the read starts, one after each piece
   std::int64_t pieceMs = 200;
   std::function<void(int reading)> during;

@@ -20,13 +20,10 @@ using namespace testing_support;
 
 namespace {
 
-class PointerTest : public ::testing::Test {
+class PointerTest : public ShownWindowTest {
  public:
-  void SetUp() override {
-    form = std::make_unique<TForm1>();
-    form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-  }
+  using ShownWindowTest::form;  // the readout cases drive the window
+
   void TearDown() override {
     // The tooltip belongs to the picture; take it down with the window.
     QTest::mouseMove(form->Button1);
@@ -56,7 +53,6 @@ class PointerTest : public ::testing::Test {
   }
 
   TempDir dir;
-  std::unique_ptr<TForm1> form;
 };
 
 // What the readout should say of the word at position of bytes, worked out

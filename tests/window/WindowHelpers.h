@@ -1,6 +1,8 @@
 // Driving the window as a user would, and reading back what it shows.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -27,6 +29,19 @@ inline void PrintTo(const QRect& r, std::ostream* out) {
 inline void PrintTo(const QPoint& p, std::ostream* out) { *out << p.x() << "," << p.y(); }
 
 namespace testing_support {
+
+// A test that starts with the main window shown and active, as the program
+// starts it.
+class ShownWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    form = std::make_unique<TForm1>();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  }
+
+  std::unique_ptr<TForm1> form;
+};
 
 // The centre of one part of a scroll bar (an arrow, the thumb, the shaft).
 inline QPoint PartOf(const QScrollBar* bar, QStyle::SubControl part) {

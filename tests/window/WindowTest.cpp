@@ -21,13 +21,8 @@ namespace {
 constexpr std::uint16_t kFill = 0xFFDF;
 constexpr std::uint16_t kWhite = 0xFFFF;
 
-class WindowTest : public ::testing::Test {
+class WindowTest : public ShownWindowTest {
  protected:
-  void SetUp() override {
-    form = std::make_unique<TForm1>();
-    form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-  }
 
   void AnswerDialog(const std::optional<QString>& path) { testing_support::AnswerDialog(*form, path); }
   void Open(const std::string& path) { OpenWithDialog(*form, path); }
@@ -54,7 +49,6 @@ class WindowTest : public ::testing::Test {
   }
 
   TempDir dir;
-  std::unique_ptr<TForm1> form;
 };
 
 TEST_F(WindowTest, StartsWhiteWithStoredSettingsAndFocusOnOpen) {
