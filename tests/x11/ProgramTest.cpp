@@ -125,10 +125,22 @@ class Program : public ::testing::Test {
     ShowTheDialog(before);
     if (HasFatalFailure()) return;
     const QString dialog = NewWindow(before);
-    XDoTool({"type", "--delay", "2", QString::fromStdString(path)});
-    XDoTool({"key", "Return"});
-    // A message box may come up as soon as the dialog has gone.
-    ASSERT_TRUE(WaitUntil([&] { return !VisibleWindows().contains(dialog); })) << "the dialog stayed";
+    // Keys typed before the dialog's name field has the focus are lost, as
+    // may happen on a loaded machine; then the name is typed again, over
+    // whatever part of it arrived. A message box may come up as soon as the
+    // dialog has gone.
+    const auto gone = [&] { return !VisibleWindows().contains(dialog); };
+    bool closed = false;
+    for (int attempt = 0; attempt < 3 && !closed; ++attempt) {
+      if (attempt > 0) {
+        XDoTool({"windowfocus", "--sync", dialog});
+        XDoTool({"key", "ctrl+a"});
+      }
+      XDoTool({"type", "--delay", "2", QString::fromStdString(path)});
+      XDoTool({"key", "Return"});
+      closed = WaitUntil(gone, 5000);
+    }
+    ASSERT_TRUE(closed) << "the dialog stayed";
   }
 
   // A click that comes while the window still counts the closing dialog as
