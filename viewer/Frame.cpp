@@ -47,9 +47,7 @@ VIEWER_INLINE_IN_COPIES void DrawRows(const FrameSource& source, FrameRows& rows
   if (source.rowWidth <= 0) return;
 
   const int columns = std::min<std::int32_t>(source.rowWidth, kFrameSize);
-  const std::uint32_t size = source.data ? source.size : 0;
-  const bool hasWord = size >= 2;
-  const std::uint32_t lastWord = hasWord ? size - 2 : 0;  // last start of a whole word
+  const std::uint32_t size = source.ReadableSize();
   const std::uint32_t stride = 2u * static_cast<std::uint32_t>(source.rowWidth);
   std::uint32_t rowStart =
       source.offset + 2u * static_cast<std::uint32_t>(source.fineShift);
@@ -63,7 +61,8 @@ VIEWER_INLINE_IN_COPIES void DrawRows(const FrameSource& source, FrameRows& rows
       const std::uint32_t position = rowStart + 2u * static_cast<std::uint32_t>(x);
       const std::uint32_t left = static_cast<std::uint32_t>(columns - x);
       std::uint32_t run;
-      if (hasWord && position <= lastWord) {
+      if (WordInside(position, size)) {
+        const std::uint32_t lastWord = size - 2;  // the last start of a whole word
         run = std::min(left, (lastWord - position) / 2 + 1);
         Run::Convert(source.data + position, pixels + x, static_cast<int>(run));
       } else {
@@ -104,6 +103,8 @@ struct VectorRun {
   static VIEWER_INLINE_IN_COPIES void ConvertOne(const std::uint8_t* source, std::uint16_t* pixels) {
     Words word;
     std::memcpy(&word, source, sizeof word);
+    // ConvertWordQuickly on every lane (GCC's vector types cannot be handed
+    // to a template).
     const Words twice = word + word;
     const Words pixel = (word << 11) | (twice & 0x07C0) | (twice >> 11);
     std::memcpy(pixels, &pixel, sizeof pixel);

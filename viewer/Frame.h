@@ -34,7 +34,16 @@ struct FrameSource {
   std::uint32_t offset = 0;            // coarse start, in bytes
   std::int32_t rowWidth = 0;           // data words per picture row
   std::int32_t fineShift = 0;          // further start shift, in words
+
+  // The bytes that can be read: none without data.
+  constexpr std::uint32_t ReadableSize() const { return data ? size : 0; }
 };
+
+// Whether both bytes of the word at position lie among size bytes of data;
+// a word that is not wholly inside is drawn as the fill word.
+constexpr bool WordInside(std::uint32_t position, std::uint32_t size) {
+  return size >= 2 && position <= size - 2;
+}
 
 // Hands out the frame's rows one at a time, so the picture can be written
 // straight into a bitmap's own pixel memory.

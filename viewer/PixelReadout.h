@@ -21,7 +21,7 @@ struct FrameValues {
 
 // The values as RenderFrame takes them: no data counts as no bytes.
 constexpr FrameValues ValuesOf(const FrameSource& source) {
-  return {source.data ? source.size : 0, source.offset, source.rowWidth, source.fineShift};
+  return {source.ReadableSize(), source.offset, source.rowWidth, source.fineShift};
 }
 
 struct DrawnWord {
@@ -41,8 +41,7 @@ constexpr std::optional<DrawnWord> WordDrawnAt(int x, int y, const FrameValues& 
   const std::uint32_t position = values.offset + 2u * static_cast<std::uint32_t>(values.fineShift) +
                                  static_cast<std::uint32_t>(y) * stride +
                                  2u * static_cast<std::uint32_t>(x);
-  const bool inside = values.size >= 2 && position <= values.size - 2;
-  return DrawnWord{position, inside};
+  return DrawnWord{position, WordInside(position, values.size)};
 }
 
 // The 15-bit data word that ConvertWord turned into this pixel. Exact for
