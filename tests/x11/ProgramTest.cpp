@@ -143,6 +143,14 @@ class Program : public ::testing::Test {
     ASSERT_TRUE(closed) << "the dialog stayed";
   }
 
+  // Opens a file of bytes through the dialog and draws it, until the screen
+  // shows it.
+  void OpenAndDraw(const std::vector<std::uint8_t>& bytes) {
+    OpenThroughDialog(files.Write("shown.bin", bytes));
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(DrawUntil([&] { return Shows(bytes); })) << "the screen does not show the file's words";
+  }
+
   // A click that comes while the window still counts the closing dialog as
   // modal is dropped, so Draw is clicked again until drawn() holds; a
   // second Draw draws the same frame.
@@ -203,6 +211,7 @@ class Program : public ::testing::Test {
   }
 
   TempDir home;
+  TempDir files;  // the files a test opens
   QProcess viewer;
   QString window;
   QPoint origin;
@@ -221,11 +230,9 @@ TEST_F(Program, OpensAFileThroughTheDialogAndDrawsItOnScreen) {
 // Tab from Draw reaches the fine bar third; there Right shifts the picture
 // by one small change of two words, and Left shifts it back.
 TEST_F(Program, RightAndLeftOnTheFineBarShiftThePicture) {
-  TempDir dir;
   const auto bytes = CountingBytes(0x20000);
-  OpenThroughDialog(dir.Write("shown.bin", bytes));
+  OpenAndDraw(bytes);
   if (HasFatalFailure()) return;
-  ASSERT_TRUE(DrawUntil([&] { return Shows(bytes); }));
   XDoTool({"key", "Tab", "Tab", "Tab", "Right"});
   EXPECT_TRUE(WaitUntil([&] { return Shows(bytes, 2); })) << "Right did not move the fine bar to 2";
   XDoTool({"key", "Left"});
@@ -282,11 +289,9 @@ QString Readout(std::size_t position, const std::vector<std::uint8_t>& bytes) {
 }
 
 TEST_F(Program, PointingAtAPixelShowsItsPositionAndColourInATooltip) {
-  TempDir dir;
   const auto bytes = CountingBytes(0x20000);
-  OpenThroughDialog(dir.Write("pointed.bin", bytes));
+  OpenAndDraw(bytes);
   if (HasFatalFailure()) return;
-  ASSERT_TRUE(DrawUntil([&] { return Shows(bytes); }));
   AtSpi screenReader;
   ASSERT_TRUE(screenReader.Connect()) << "no accessibility bus";
 
