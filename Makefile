@@ -1,63 +1,73 @@
 # Set-up and everyday commands. Each one first installs whatever Debian
-# packages are missing (scripts/install-deps), so a fresh machine needs
-# nothing else.
+# packages it needs and are missing (scripts/install-deps with the sets it
+# uses), so a fresh machine needs nothing else, and running the viewer
+# brings in no tool of the checks.
 JOBS ?= $(shell nproc)
+DEPS = scripts/install-deps
 
-.PHONY: deps release run test test-windows bench check sanitize fuzz package clean
+.PHONY: release run test test-windows bench check sanitize fuzz package clean
 
-deps:
-	@scripts/install-deps
-
-release: deps
+release:
+	@$(DEPS) build
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
 
 run: release
 	build/release/app/gbaview
 
-test: deps
+test:
+	@$(DEPS) build test
 	cmake --preset debug
 	cmake --build --preset debug -j $(JOBS)
 	ctest --preset debug -j $(JOBS)
 
 # The core and its tests built for Windows with mingw-w64 and run under
 # wine (scripts/wine-run); the window needs Qt for Windows and is not built.
-test-windows: deps
+test-windows:
+	@$(DEPS) build windows
 	cmake --preset windows-core
 	cmake --build --preset windows-core -j $(JOBS)
 	ctest --preset windows-core -j $(JOBS)
 
-bench: release
-	build/release/bench/core_bench
-	build/release/bench/window_bench
+bench:
+	@$(DEPS) build bench
+	cmake --preset bench
+	cmake --build --preset bench -j $(JOBS)
+	build/bench/bench/core_bench
+	build/bench/bench/window_bench
 
 # The whole test suite again under AddressSanitizer, UndefinedBehaviorSanitizer
-# and LeakSanitizer: any report fails it.
-sanitize: deps
+# and LeakSanitizer (GCC's own runtimes): any report fails it.
+sanitize:
+	@$(DEPS) build test
 	cmake --preset sanitize
 	cmake --build --preset sanitize -j $(JOBS)
 	ctest --preset sanitize -j $(JOBS)
 
-# Each fuzz target for FUZZ_SECONDS, where clang's libFuzzer runtime is there.
+# Each fuzz target for FUZZ_SECONDS, with clang's libFuzzer.
 FUZZ_SECONDS ?= 30
-fuzz: deps
-	@if ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1; then \
-	  cmake --preset fuzz && cmake --build --preset fuzz -j $(JOBS) && \
-	  scripts/fuzz-smoke "$(CURDIR)/build/fuzz" $(FUZZ_SECONDS); \
-	else \
-	  echo "fuzz: clang's libFuzzer runtime is not installed; the corpus still runs with make test"; \
-	fi
-
-check: test sanitize fuzz
+fuzz:
+	@$(DEPS) build fuzz
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
+	scripts/fuzz-smoke "$(CURDIR)/build/fuzz" $(FUZZ_SECONDS)
 
 # The Debian package build/package/gbaview_<version>_<arch>.deb, from an
-# optimised build with Debian's hardening flags, all of them.
+# optimised build with Debian's hardening flags, all of them; then the
+# checks of that very package (tests/package).
 package: export DEB_BUILD_MAINT_OPTIONS = hardening=+all
-package: deps
+package:
+	@$(DEPS) build package
 	cmake --preset package \
 	  -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
 	  -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)"
 	cmake --build --preset package -j $(JOBS) --target package
+	ctest --preset package -j $(JOBS)
+
+# Everything CI runs (.ci/run), one step after the other.
+CHECKS = test test-windows sanitize fuzz package
+check:
+	@set -e; for step in $(CHECKS); do echo "== make $$step"; $(MAKE) --no-print-directory $$step; done
 
 clean:
 	rm -rf build

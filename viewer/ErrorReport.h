@@ -7,7 +7,8 @@
 namespace viewer {
 
 // The failure's message, with a full stop added when its last character
-// sorts after one (as letters and digits do).
+// sorts after one (as letters and digits do) and does not already end a
+// sentence ("?", "。", "！" and the like).
 std::string ErrorReportText(std::string_view message);
 
 // The program's name as a message box caption: the executable's file name

@@ -8,6 +8,7 @@
 
 #include "ErrorReport.h"
 #include "MessageText.h"
+#include "Nowhere.h"
 #include "TForm.h"
 
 namespace {
@@ -27,15 +28,15 @@ void ShowWholeText(QMessageBox& box) {
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
   // The program keeps no settings, but Qt's file dialog saves its own (the
-  // last folder, the view) in the user's QtProject.conf whenever it closes.
-  // Their place is made one that can never be created, so nothing is read
-  // from it or written to it. (On Windows they go to the registry, which
-  // has no such place.)
-#ifndef Q_OS_WIN
+  // last folder, the view) in the user's QtProject settings whenever it
+  // closes. Their place is made one that can never be created, so nothing
+  // is read from it or written to it. On Windows the native format is the
+  // registry, which no path moves, and the file dialog still keeps its
+  // settings there; only the INI format is sent nowhere.
+  const auto nowhere = QString::fromUtf8(viewer::kNowhere.data(), static_cast<qsizetype>(viewer::kNowhere.size()));
   for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat}) {
-    QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null"));
+    QSettings::setPath(format, QSettings::UserScope, nowhere);
   }
-#endif
 }
 
 QString TApplication::Title() const {

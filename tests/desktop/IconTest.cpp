@@ -1,6 +1,6 @@
-// The icons of the hicolor theme in the package: the program's own 32 x 32
-// icon, and at the larger sizes that icon enlarged by a whole factor with
-// every pixel a square block of its colour.
+// The icons of the hicolor theme: the program's own 32 x 32 icon, and at the
+// larger sizes, as the build makes them, that icon enlarged by a whole
+// factor with every pixel a square block of its colour.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -9,8 +9,8 @@
 
 namespace {
 
-QImage InstalledIcon(int size) {
-  return QImage(QStringLiteral(GBAVIEW_PACKAGE_ROOT "/usr/share/icons/hicolor/%1x%1/apps/gbaview.png").arg(size));
+QImage EnlargedIcon(int size) {
+  return QImage(QStringLiteral(GBAVIEW_ICON_DIR "/%1x%1/gbaview.png").arg(size));
 }
 
 TEST(ProgramIcon, Is32By32InAtMost16Colours) {
@@ -24,25 +24,25 @@ TEST(ProgramIcon, Is32By32InAtMost16Colours) {
   EXPECT_LE(colours.size(), 16);
 }
 
-class InstalledIconTest : public ::testing::TestWithParam<int> {};
+class EnlargedIconTest : public ::testing::TestWithParam<int> {};
 
-TEST_P(InstalledIconTest, IsTheProgramIconEnlargedPixelForPixel) {
+TEST_P(EnlargedIconTest, IsTheProgramIconEnlargedPixelForPixel) {
   const int size = GetParam();
   const int factor = size / 32;
   const QImage original(QStringLiteral(GBAVIEW_ICON));
-  const QImage installed = InstalledIcon(size);
+  const QImage enlarged = EnlargedIcon(size);
   ASSERT_FALSE(original.isNull());
-  ASSERT_FALSE(installed.isNull()) << "no " << size << "x" << size << " icon in the package";
-  ASSERT_EQ(installed.size(), QSize(size, size));
+  ASSERT_FALSE(enlarged.isNull()) << "no " << size << "x" << size << " icon in the build";
+  ASSERT_EQ(enlarged.size(), QSize(size, size));
   for (int y = 0; y < size; ++y) {
     for (int x = 0; x < size; ++x) {
-      ASSERT_EQ(installed.pixel(x, y), original.pixel(x / factor, y / factor))
+      ASSERT_EQ(enlarged.pixel(x, y), original.pixel(x / factor, y / factor))
           << "pixel " << x << "," << y << " of the " << size << "x" << size << " icon";
     }
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(HicolorSizes, InstalledIconTest, ::testing::Values(32, 64, 128, 256),
+INSTANTIATE_TEST_SUITE_P(HicolorSizes, EnlargedIconTest, ::testing::Values(64, 128, 256),
                          [](const auto& size) { return std::to_string(size.param) + "px"; });
 
 }  // namespace
