@@ -27,9 +27,12 @@ test-windows: deps
 	cmake --build --preset windows-core -j $(JOBS)
 	ctest --preset windows-core -j $(JOBS)
 
+# The window's benchmarks run on Qt's offscreen platform, and again on a
+# private Xvfb that x11_bench starts and stops itself.
 bench: release
 	build/release/bench/core_bench
 	build/release/bench/window_bench
+	build/release/bench/x11_bench
 
 # The whole test suite again under AddressSanitizer, UndefinedBehaviorSanitizer
 # and LeakSanitizer: any report fails it.
