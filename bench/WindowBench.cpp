@@ -28,11 +28,11 @@ using bench::ShowAndOpen;
 
 constexpr std::size_t kBigFile = 32u << 20;
 
-// A move of the coarse bar: it redraws and repaints the picture before it
-// returns. With withControls, each move is followed by the event loop's
-// round that repaints Qt's own controls, the bar and the label, as well;
-// with barFocused, the bar has the focus, as while its thumb is dragged, and
-// is repainted with its focus mark.
+// A move of the coarse bar: it redraws, and repaints the picture with the
+// bar and the label before it returns. With withControls, each move is
+// followed by a round of the event loop, which paints whatever is left
+// waiting; with barFocused, the bar has the focus, as while its thumb is
+// dragged, and is repainted with its focus mark.
 void Redraw(benchmark::State& state, bool withControls, bool barFocused) {
   static testing_support::TempDir dir;
   static const std::string path = dir.Write("redraw.bin", testing_support::CountingBytes(4u << 20));
