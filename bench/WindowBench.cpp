@@ -154,8 +154,8 @@ int main(int argc, char** argv) {
     if (!fastest) return 1;
     result = bench::PrintRatios(
         *fastest,
-        {{"redraw", "redraw", "memcpy", "memcpy"},
-         {"redraw with Qt's repaint of the bar and label", "redraw-with-controls", "memcpy", "memcpy"},
+        {{"redraw of the picture, the bar and the label", "redraw", "memcpy", "memcpy"},
+         {"the same and a round of the event loop", "redraw-with-controls", "memcpy", "memcpy"},
          {"the same with the bar focused and marked", "redraw-with-focused-bar", "memcpy", "memcpy"}});
     PrintConversion(*fastest);
   }
