@@ -29,12 +29,15 @@ test-windows:
 	cmake --build --preset windows-core -j $(JOBS)
 	ctest --preset windows-core -j $(JOBS)
 
+# The window's benchmarks run on Qt's offscreen platform, and again on a
+# private Xvfb that x11_bench starts and stops itself.
 bench:
 	@$(DEPS) build bench
 	cmake --preset bench
 	cmake --build --preset bench -j $(JOBS)
 	build/bench/bench/core_bench
 	build/bench/bench/window_bench
+	build/bench/bench/x11_bench
 
 # The whole test suite again under AddressSanitizer, UndefinedBehaviorSanitizer
 # and LeakSanitizer (GCC's own runtimes): any report fails it.

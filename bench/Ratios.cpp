@@ -2,13 +2,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
-#include <unistd.h>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
-#include <map>
 #include <vector>
+#include <unistd.h>
 
 namespace bench {
 
@@ -29,6 +28,23 @@ void MemcpyFrame(benchmark::State& state) {
   std::free(block);
 }
 
+void Fastest::Note(const std::string& name, double seconds) {
+  auto [it, fresh] = seconds_.try_emplace(name, seconds);
+  if (!fresh) it->second = std::min(it->second, seconds);
+}
+
+std::optional<double> Fastest::Seconds(const std::string& name) const {
+  const auto it = seconds_.find(name);
+  return it == seconds_.end() ? std::nullopt : std::optional(it->second);
+}
+
+std::optional<double> Fastest::Ratio(const std::string& measured, const std::string& baseline) const {
+  const std::optional<double> top = Seconds(measured);
+  const std::optional<double> bottom = Seconds(baseline);
+  if (!top || !bottom) return std::nullopt;
+  return *top / *bottom;
+}
+
 namespace {
 
 // Google Benchmark's own table, plus the fastest time seen for each name.
@@ -40,36 +56,41 @@ class FastestReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      auto [it, fresh] = fastest.try_emplace(run.run_name.function_name,
-                                             std::numeric_limits<double>::infinity());
-      it->second = std::min(it->second, run.GetAdjustedRealTime());
+      if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0) continue;
+      fastest.Note(run.run_name.function_name,
+                   run.real_accumulated_time / static_cast<double>(run.iterations));
     }
   }
-  std::map<std::string, double> fastest;
+  Fastest fastest;
 };
 
 }  // namespace
 
-int RunWithRatios(int argc, char** argv, const std::vector<Ratio>& ratios) {
+std::optional<Fastest> RunBenchmarks(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return std::nullopt;
   FastestReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
+  return reporter.fastest;
+}
 
+int PrintRatios(const Fastest& fastest, const std::vector<Ratio>& ratios) {
   int missing = 0;
   for (const Ratio& ratio : ratios) {
-    const auto measured = reporter.fastest.find(ratio.measured);
-    const auto baseline = reporter.fastest.find(ratio.baseline);
-    if (measured == reporter.fastest.end() || baseline == reporter.fastest.end()) {
+    const std::optional<double> value = fastest.Ratio(ratio.measured, ratio.baseline);
+    if (!value) {
       ++missing;  // filtered out on the command line
       continue;
     }
-    std::printf("%s: %.2f x %s\n", ratio.label.c_str(), measured->second / baseline->second,
-                ratio.baselineWord.c_str());
+    std::printf("%s: %.2f x %s\n", ratio.label.c_str(), *value, ratio.baselineWord.c_str());
   }
   return missing == static_cast<int>(ratios.size()) && !ratios.empty() ? 1 : 0;
+}
+
+int RunWithRatios(int argc, char** argv, const std::vector<Ratio>& ratios) {
+  const std::optional<Fastest> fastest = RunBenchmarks(argc, argv);
+  return fastest ? PrintRatios(*fastest, ratios) : 1;
 }
 
 }  // namespace bench

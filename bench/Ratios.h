@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,25 @@ struct Ratio {
   std::string baseline;     // benchmark name
   std::string baselineWord; // how the baseline is named in the line
 };
+
+// The real time of the fastest repetition of each benchmark that ran, in
+// seconds a step, by name.
+class Fastest {
+ public:
+  void Note(const std::string& name, double seconds);
+  std::optional<double> Seconds(const std::string& name) const;
+  std::optional<double> Ratio(const std::string& measured, const std::string& baseline) const;
+
+ private:
+  std::map<std::string, double> seconds_;
+};
+
+// Runs the benchmarks that the command line selects, printing Google
+// Benchmark's table; nothing when the command line is wrong.
+std::optional<Fastest> RunBenchmarks(int argc, char** argv);
+
+// Prints a line for each ratio of which both sides ran; fails when none did.
+int PrintRatios(const Fastest& fastest, const std::vector<Ratio>& ratios);
 
 int RunWithRatios(int argc, char** argv, const std::vector<Ratio>& ratios);
 

@@ -1,9 +1,12 @@
 // A redraw through the window, from a move of the coarse bar to the
-// finished repaint, against memcpy of one frame; and the program's peak
-// memory with a 32 MiB file open, against the file plus an empty window.
+// finished repaint, and the widening of the frame for the screen alone, each
+// against memcpy of one frame; and the program's peak memory with a 32 MiB
+// file open, against the file plus an empty window.
 #include <QFile>
+#include <QImage>
 #include <QTest>
 
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <optional>
@@ -12,28 +15,24 @@
 #include <unistd.h>
 
 #include "Ratios.h"
+#include "DisplayConversion.h"
+#include "Frame.h"
+#include "ShownWindow.h"
 #include "TApplication.h"
 #include "TempDir.h"
 #include "Unit1.h"
 
 namespace {
 
+using bench::ShowAndOpen;
+
 constexpr std::size_t kBigFile = 32u << 20;
 
-void ShowAndOpen(TForm1& form, const std::string& path) {
-  form.show();
-  if (!QTest::qWaitForWindowExposed(&form)) std::fprintf(stderr, "the window was not shown\n");
-  if (path.empty()) return;
-  form.OpenDialog1->SetRunnerForTesting(
-      [path](const TOpenDialog&) { return std::optional<QString>(QString::fromStdString(path)); });
-  form.Button1->click();
-}
-
-// A move of the coarse bar: it redraws and repaints the picture before it
-// returns. With withControls, each move is followed by the event loop's
-// round that repaints Qt's own controls, the bar and the label, as well;
-// with barFocused, the bar has the focus, as while its thumb is dragged, and
-// is repainted with its focus mark.
+// A move of the coarse bar: it redraws, and repaints the picture with the
+// bar and the label before it returns. With withControls, each move is
+// followed by a round of the event loop, which paints whatever is left
+// waiting; with barFocused, the bar has the focus, as while its thumb is
+// dragged, and is repainted with its focus mark.
 void Redraw(benchmark::State& state, bool withControls, bool barFocused) {
   static testing_support::TempDir dir;
   static const std::string path = dir.Write("redraw.bin", testing_support::CountingBytes(4u << 20));
@@ -57,6 +56,37 @@ BENCHMARK_CAPTURE(Redraw, picture, false, false)->Name("redraw")->Repetitions(5)
 BENCHMARK_CAPTURE(Redraw, controls, true, false)->Name("redraw-with-controls")->Repetitions(5);
 BENCHMARK_CAPTURE(Redraw, focused, true, true)->Name("redraw-with-focused-bar")->Repetitions(5);
 BENCHMARK(bench::MemcpyFrame)->Name("memcpy")->Repetitions(5);
+
+// The picture's 5-6-5 frame widened to the screen's 32-bit pixels, row by
+// row, as each paint of the picture does it.
+void Conversion(benchmark::State& state) {
+  QImage frame(viewer::kFrameSize, viewer::kFrameSize, QImage::Format_RGB16);
+  for (int y = 0; y < frame.height(); ++y) {
+    auto* row = reinterpret_cast<std::uint16_t*>(frame.scanLine(y));
+    for (int x = 0; x < frame.width(); ++x) row[x] = static_cast<std::uint16_t>(y * 256 + x);
+  }
+  QImage shown(frame.size(), QImage::Format_RGB32);
+  for (auto _ : state) {
+    for (int y = 0; y < frame.height(); ++y) {
+      ConvertRgb16ToRgb32(reinterpret_cast<const std::uint16_t*>(frame.constScanLine(y)),
+                          reinterpret_cast<std::uint32_t*>(shown.scanLine(y)), frame.width());
+    }
+    benchmark::DoNotOptimize(shown.constBits());
+    benchmark::ClobberMemory();
+  }
+  if (shown != frame.convertToFormat(QImage::Format_RGB32)) state.SkipWithError("converted wrongly");
+}
+BENCHMARK(Conversion)->Name("rgb16-to-rgb32")->Repetitions(5);
+
+void PrintConversion(const bench::Fastest& fastest) {
+  const std::optional<double> seconds = fastest.Seconds("rgb16-to-rgb32");
+  const std::optional<double> ratio = fastest.Ratio("rgb16-to-rgb32", "memcpy");
+  if (!seconds || !ratio) {
+    std::printf("RGB16 to RGB32 conversion, 256 x 256: not measured\n");
+    return;
+  }
+  std::printf("RGB16 to RGB32 conversion, 256 x 256: %.1f µs, %.2f x memcpy\n", *seconds * 1e6, *ratio);
+}
 
 long PeakResidentKiB() {
   std::ifstream status("/proc/self/status");
@@ -120,11 +150,14 @@ int main(int argc, char** argv) {
   int result = 0;
   {
     TApplication application(argc, argv);
-    result = bench::RunWithRatios(
-        argc, argv,
-        {{"redraw", "redraw", "memcpy", "memcpy"},
-         {"redraw with Qt's repaint of the bar and label", "redraw-with-controls", "memcpy", "memcpy"},
+    const std::optional<bench::Fastest> fastest = bench::RunBenchmarks(argc, argv);
+    if (!fastest) return 1;
+    result = bench::PrintRatios(
+        *fastest,
+        {{"redraw of the picture, the bar and the label", "redraw", "memcpy", "memcpy"},
+         {"the same and a round of the event loop", "redraw-with-controls", "memcpy", "memcpy"},
          {"the same with the bar focused and marked", "redraw-with-focused-bar", "memcpy", "memcpy"}});
+    PrintConversion(*fastest);
   }
   ReportPeakMemory(argv[0]);
   return result;

@@ -3,13 +3,11 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
-#include <QBackingStore>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QToolTip>
-#include <QWindow>
 #include <QtMath>
 
 #include <limits>
@@ -56,39 +54,32 @@ void TImage::SetBitmap(QImage bitmap) {
   update();
 }
 
+// Qt's repaint() paints the picture, and every other control that waits for
+// a repaint, the moved scroll bar and the new label among them, into the
+// window's backing store and hands that to the window system before it
+// returns.
 void TImage::Refresh() {
-  RepaintNow();
+  repaint();
   if (pointed_) PointedPixelChanged();  // the pixel may show another word now
-}
-
-// Paints the picture alone, straight into the window's backing store, and
-// shows it before returning. A QWidget::repaint() would also paint every
-// other control waiting for a repaint, the scroll bar that was just moved
-// among them, and that costs several times the picture itself; they are
-// left to the next round of the event loop, as for any other update.
-void TImage::RepaintNow() {
-  QWidget* top = window();
-  QBackingStore* store = top->backingStore();
-  QWindow* handle = top->windowHandle();
-  if (!isVisible() || !store || !handle || !handle->isExposed()) return;
-  const QPoint origin = mapTo(top, QPoint(0, 0));
-  const QRegion region = visibleRegion().translated(origin);
-  if (region.isEmpty()) return;
-
-  store->beginPaint(region);
-  {
-    QPainter painter(store->paintDevice());
-    painter.setClipRegion(region);
-    painter.translate(origin);
-    Paint(painter, rect());
-  }
-  store->endPaint();
-  store->flush(region, handle);
 }
 
 void TImage::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  Paint(painter, event->rect());
+  const QRect picture(QPoint(0, 0), bitmap_.size());
+  if (!picture.contains(event->rect())) painter.fillRect(rect(), palette().window());
+  if (bitmap_.isNull()) return;
+
+  if (bitmap_.format() == QImage::Format_RGB16) {
+    // Qt's own path for 16-bit images converts far more slowly than this.
+    if (display_.size() != bitmap_.size()) display_ = QImage(bitmap_.size(), QImage::Format_RGB32);
+    for (int y = 0; y < bitmap_.height(); ++y) {
+      ConvertRgb16ToRgb32(reinterpret_cast<const std::uint16_t*>(bitmap_.constScanLine(y)),
+                          reinterpret_cast<std::uint32_t*>(display_.scanLine(y)), bitmap_.width());
+    }
+    painter.drawImage(0, 0, display_);
+  } else {
+    painter.drawImage(0, 0, bitmap_);
+  }
 }
 
 QString TImage::PointedPixelText() const {
@@ -142,24 +133,6 @@ void TImage::ShowTip() {
   // Tied to the one pixel: Qt hides the tip if the pointer leaves it without
   // a new text, and a visible tip is updated in place, without a flicker.
   QToolTip::showText(pointer_, PointedPixelText(), this, QRect(*pointed_, QSize(1, 1)));
-}
-
-void TImage::Paint(QPainter& painter, const QRect& area) {
-  const QRect picture(QPoint(0, 0), bitmap_.size());
-  if (!picture.contains(area)) painter.fillRect(rect(), palette().window());
-  if (bitmap_.isNull()) return;
-
-  if (bitmap_.format() == QImage::Format_RGB16) {
-    // Qt's own path for 16-bit images converts far more slowly than this.
-    if (display_.size() != bitmap_.size()) display_ = QImage(bitmap_.size(), QImage::Format_RGB32);
-    for (int y = 0; y < bitmap_.height(); ++y) {
-      ConvertRgb16ToRgb32(reinterpret_cast<const std::uint16_t*>(bitmap_.constScanLine(y)),
-                          reinterpret_cast<std::uint32_t*>(display_.scanLine(y)), bitmap_.width());
-    }
-    painter.drawImage(0, 0, display_);
-  } else {
-    painter.drawImage(0, 0, bitmap_);
-  }
 }
 
 TLabel::TLabel(QWidget* parent) : QLabel(parent) {}

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QImage>
-#include <QPainter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -44,8 +43,6 @@ class TImage : public QWidget {
   void leaveEvent(QEvent* event) override;
 
  private:
-  void RepaintNow();
-  void Paint(QPainter& painter, const QRect& area);
   // The pointer is now at global over pixel, or off the bitmap.
   void PointAt(std::optional<QPoint> pixel, const QPoint& global);
   void ShowTip();

@@ -9,7 +9,9 @@ TForm::TForm(QWidget* parent) : QWidget(parent) {}
 
 void TForm::PaintNow() {
   repaint();
-  // The repaint shows only what it painted; the rest of the window is
+  // Qt's repaint() of the window leaves out the controls that paint
+  // themselves opaquely, the whole client area among them, unless they wait
+  // for a repaint of their own, and shows only what it painted. The rest is
   // already right in the backing store and goes to the screen from there.
   QBackingStore* store = backingStore();
   QWindow* handle = windowHandle();

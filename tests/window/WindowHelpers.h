@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
-#include <QStyleOptionSlider>
 #include <QTest>
 #include <QTimer>
 
@@ -20,6 +19,7 @@
 
 #include "DisplayConversion.h"
 #include "PlainFrame.h"
+#include "ScrollBarParts.h"
 #include "Unit1.h"
 
 // Readable failures for Qt's geometry types.
@@ -42,22 +42,6 @@ class ShownWindowTest : public ::testing::Test {
 
   std::unique_ptr<TForm1> form;
 };
-
-// The centre of one part of a scroll bar (an arrow, the thumb, the shaft).
-inline QPoint PartOf(const QScrollBar* bar, QStyle::SubControl part) {
-  QStyleOptionSlider option;
-  option.initFrom(bar);
-  option.subControls = QStyle::SC_All;
-  option.orientation = bar->orientation();
-  if (bar->orientation() == Qt::Horizontal) option.state |= QStyle::State_Horizontal;
-  option.minimum = bar->minimum();
-  option.maximum = bar->maximum();
-  option.sliderPosition = bar->sliderPosition();
-  option.sliderValue = bar->value();
-  option.singleStep = bar->singleStep();
-  option.pageStep = bar->pageStep();
-  return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, part, bar).center();
-}
 
 inline void ClickPart(QScrollBar* bar, QStyle::SubControl part) {
   QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, PartOf(bar, part));

@@ -1,0 +1,61 @@
+// A display server or bus of a run's own, such as Xvfb, started as a child
+// process that tells on a file descriptor when it is ready, and that goes
+// when the run goes, however it ends.
+#pragma once
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <vector>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace testing_support {
+
+// Starts a server that writes one line to a file descriptor once it is
+// ready, the descriptor's number being passed in its arguments as "{fd}";
+// returns that line, or nothing when the server did not come up.
+inline std::string StartServer(pid_t& pid, std::vector<std::string> arguments) {
+  int fds[2];
+  if (::pipe(fds) != 0) return {};
+  for (std::string& argument : arguments) {
+    if (const auto at = argument.find("{fd}"); at != std::string::npos) {
+      argument.replace(at, 4, std::to_string(fds[1]));
+    }
+  }
+  pid = ::fork();
+  if (pid == 0) {
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);  // the server goes when its starter goes, however it ends
+    ::close(fds[0]);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    ::execvp(argv[0], argv.data());
+    std::perror(argv[0]);
+    ::_exit(127);
+  }
+  ::close(fds[1]);
+  std::string line;
+  char c = 0;
+  while (::read(fds[0], &c, 1) == 1 && c != '\n') line += c;
+  ::close(fds[0]);
+  return line;
+}
+
+inline void StopServer(pid_t pid) {
+  if (pid <= 0) return;
+  ::kill(pid, SIGTERM);
+  ::waitpid(pid, nullptr, 0);
+}
+
+// A private Xvfb with one screen of 1024 x 768 at 24 bits, reached by no
+// network; returns its display's name (":<n>"), or nothing when it did not
+// come up.
+inline std::string StartXvfb(pid_t& pid) {
+  const std::string display = StartServer(
+      pid, {"Xvfb", "-displayfd", "{fd}", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+  return display.empty() ? std::string() : ":" + display;
+}
+
+}  // namespace testing_support
