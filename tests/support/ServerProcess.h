@@ -1,0 +1,71 @@
+// Display servers and buses that a test run starts for itself: each says on
+// a pipe when it is ready, and goes when the tests go, however they end.
+#pragma once
+
+#include <csignal>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace testing_support {
+
+// Starts a server that writes one line to a file descriptor once it is
+// ready, the descriptor's number being passed in its arguments as "{fd}";
+// returns that line, or nothing when the server did not come up. inChild
+// runs in the new process before the server is started there, given the
+// descriptor, to change the process's user or environment; when it fails,
+// the server is not started.
+inline std::string StartServer(pid_t& pid, std::vector<std::string> arguments,
+                               const std::function<bool(int readyFd)>& inChild = {}) {
+  int fds[2];
+  if (::pipe(fds) != 0) return {};
+  for (std::string& argument : arguments) {
+    if (const auto at = argument.find("{fd}"); at != std::string::npos) {
+      argument.replace(at, 4, std::to_string(fds[1]));
+    }
+  }
+  const pid_t parent = ::getpid();
+  pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    if (inChild && !inChild(fds[1])) {
+      std::perror(arguments[0].c_str());
+      ::_exit(127);
+    }
+    // Set after any change of user, which clears it; the parent may be gone
+    // already.
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != parent) ::_exit(1);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    ::execvp(argv[0], argv.data());
+    std::perror(argv[0]);
+    ::_exit(127);
+  }
+  ::close(fds[1]);
+  std::string line;
+  char c = 0;
+  while (::read(fds[0], &c, 1) == 1 && c != '\n') line += c;
+  ::close(fds[0]);
+  return line;
+}
+
+inline void StopServer(pid_t pid) {
+  if (pid <= 0) return;
+  ::kill(pid, SIGTERM);
+  ::waitpid(pid, nullptr, 0);
+}
+
+// A session bus of the tests' own, on which the accessibility bus that
+// screen readers use is started when the viewer asks for it; returns its
+// address, or nothing.
+inline std::string StartSessionBus(pid_t& pid) {
+  return StartServer(pid, {"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address={fd}"});
+}
+
+}  // namespace testing_support
