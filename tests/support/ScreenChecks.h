@@ -4,17 +4,40 @@
 
 #include <QElapsedTimer>
 #include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QThread>
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <vector>
 
 #include "DisplayConversion.h"
 #include "Frame.h"
 
 namespace testing_support {
+
+// Starts the built program on the platform named (Qt's choice when none is)
+// as with a screen reader running, so that it shows its controls on the
+// accessibility bus, and with a home of its own, so that a file it writes
+// there shows. extra is set on top.
+inline bool StartProgram(QProcess& program, const char* executable, const std::filesystem::path& home,
+                         const QProcessEnvironment& extra = {}) {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+  environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+  environment.insert(QStringLiteral("HOME"), QString::fromStdString(home.string()));
+  for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"}) {
+    environment.remove(QString::fromLatin1(name));
+  }
+  environment.insert(extra);
+  program.setProcessEnvironment(environment);
+  program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  program.start(QString::fromUtf8(executable), {});
+  return program.waitForStarted();
+}
 
 // Polls condition until it holds or the time is up; true when it held.
 template <typename Condition>

@@ -34,20 +34,12 @@ constexpr QPoint kBackground{300, 200};          // no control there
 class ProgramOnWayland : public ::testing::Test {
  protected:
   void SetUp() override {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
-    environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
-    environment.insert(QStringLiteral("HOME"), QString::fromStdString(home.path().string()));
+    QProcessEnvironment wayland;
+    wayland.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
     // The compositor's runtime folder may belong to another user; the
     // viewer's is its own.
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(runtime.path().string()));
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"}) {
-      environment.remove(QString::fromLatin1(name));
-    }
-    viewer.setProcessEnvironment(environment);
-    viewer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    viewer.start(QStringLiteral(GBAVIEW_EXECUTABLE), {});
-    ASSERT_TRUE(viewer.waitForStarted());
+    wayland.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(runtime.path().string()));
+    ASSERT_TRUE(testing_support::StartProgram(viewer, GBAVIEW_EXECUTABLE, home.path(), wayland));
     ASSERT_TRUE(screenReader.Connect()) << "no accessibility bus";
     std::optional<ShownWindow> form;
     ASSERT_TRUE(WaitUntil([&] { return (form = Shown("Form1")).has_value(); })) << "no window came up";

@@ -56,20 +56,7 @@ QRect Geometry(const QString& window) {
 class Program : public ::testing::Test {
  protected:
   void SetUp() override {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    // As with a screen reader running: the viewer shows its controls on the
-    // accessibility bus.
-    environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
-    // A home of its own, so that a file the viewer writes there shows.
-    environment.insert(QStringLiteral("HOME"), QString::fromStdString(home.path().string()));
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"}) {
-      environment.remove(QString::fromLatin1(name));
-    }
-    viewer.setProcessEnvironment(environment);
-    viewer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    viewer.start(QStringLiteral(GBAVIEW_EXECUTABLE), {});
-    ASSERT_TRUE(viewer.waitForStarted());
+    ASSERT_TRUE(testing_support::StartProgram(viewer, GBAVIEW_EXECUTABLE, home.path()));
     window = XDoTool({"search", "--sync", "--name", "^Form1$"}).section('\n', 0, 0);
     ASSERT_FALSE(window.isEmpty());
     origin = Geometry(window).topLeft();
