@@ -1,10 +1,10 @@
-// A display server or bus of a run's own, such as Xvfb, started as a child
-// process that tells on a file descriptor when it is ready, and that goes
-// when the run goes, however it ends.
+// Display servers and buses that a test run starts for itself: each says on
+// a pipe when it is ready, and goes when the tests go, however they end.
 #pragma once
 
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 #include <sys/prctl.h>
@@ -15,8 +15,12 @@ namespace testing_support {
 
 // Starts a server that writes one line to a file descriptor once it is
 // ready, the descriptor's number being passed in its arguments as "{fd}";
-// returns that line, or nothing when the server did not come up.
-inline std::string StartServer(pid_t& pid, std::vector<std::string> arguments) {
+// returns that line, or nothing when the server did not come up. inChild
+// runs in the new process before the server is started there, given the
+// descriptor, to change the process's user or environment; when it fails,
+// the server is not started.
+inline std::string StartServer(pid_t& pid, std::vector<std::string> arguments,
+                               const std::function<bool(int readyFd)>& inChild = {}) {
   int fds[2];
   if (::pipe(fds) != 0) return {};
   for (std::string& argument : arguments) {
@@ -24,10 +28,18 @@ inline std::string StartServer(pid_t& pid, std::vector<std::string> arguments) {
       argument.replace(at, 4, std::to_string(fds[1]));
     }
   }
+  const pid_t parent = ::getpid();
   pid = ::fork();
   if (pid == 0) {
-    ::prctl(PR_SET_PDEATHSIG, SIGTERM);  // the server goes when its starter goes, however it ends
     ::close(fds[0]);
+    if (inChild && !inChild(fds[1])) {
+      std::perror(arguments[0].c_str());
+      ::_exit(127);
+    }
+    // Set after any change of user, which clears it; the parent may be gone
+    // already.
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != parent) ::_exit(1);
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
@@ -48,6 +60,17 @@ inline void StopServer(pid_t pid) {
   ::kill(pid, SIGTERM);
   ::waitpid(pid, nullptr, 0);
 }
+
+// A session bus of the tests' own, on which the accessibility bus that
+// screen readers use is started when the viewer asks for it; returns its
+// address, or nothing.
+inline std::string StartSessionBus(pid_t& pid) {
+  return StartServer(pid, {"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address={fd}"});
+}
+
+}  // namespace testing_support
+
+namespace testing_support {
 
 // A private Xvfb with one screen of 1024 x 768 at 24 bits, reached by no
 // network; returns its display's name (":<n>"), or nothing when it did not

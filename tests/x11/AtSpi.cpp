@@ -64,18 +64,36 @@ QList<AtSpi::Node> AtSpi::Children(const Node& node) {
   return children;
 }
 
-std::optional<AtSpi::Found> AtSpi::Find(const QString& roleName, const QString& namePrefix) {
+QString AtSpi::Contents(const Node& node) {
+  QDBusMessage call = QDBusMessage::createMethodCall(node.service, node.path,
+                                                     QStringLiteral("org.a11y.atspi.Text"),
+                                                     QStringLiteral("GetText"));
+  call << 0 << -1;  // from the start to the end
+  const QDBusMessage reply = bus_->call(call, QDBus::Block, 5000);
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
+  return reply.arguments().constFirst().toString();
+}
+
+template <typename Matches>
+std::optional<AtSpi::Node> AtSpi::FindNode(const QString& roleName, Matches matches) {
   if (!bus_) return std::nullopt;
   QList<Node> pending = Children({QStringLiteral("org.a11y.atspi.Registry"),
                                   QStringLiteral("/org/a11y/atspi/accessible/root")});
   // The viewer's tree is small; the bound only keeps a broken one finite.
   for (int visited = 0; !pending.isEmpty() && visited < 2000; ++visited) {
     const Node node = pending.takeFirst();
-    if (RoleName(node) == roleName) {
-      const QString name = Text(node, "Name");
-      if (name.startsWith(namePrefix)) return Found{name, Text(node, "Description")};
-    }
+    if (RoleName(node) == roleName && matches(node)) return node;
     pending << Children(node);
   }
   return std::nullopt;
+}
+
+std::optional<AtSpi::Found> AtSpi::Find(const QString& roleName, const QString& namePrefix) {
+  const auto node = FindNode(roleName, [&](const Node& n) { return Text(n, "Name").startsWith(namePrefix); });
+  if (!node) return std::nullopt;
+  return Found{Text(*node, "Name"), Text(*node, "Description")};
+}
+
+bool AtSpi::HoldsText(const QString& roleName, const QString& text) {
+  return FindNode(roleName, [&](const Node& n) { return Contents(n) == text; }).has_value();
 }

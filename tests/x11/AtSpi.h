@@ -26,9 +26,17 @@ class AtSpi {
   // ("tool tip", "label", ...) and whose name starts with namePrefix.
   std::optional<Found> Find(const QString& roleName, const QString& namePrefix = {});
 
+  // Whether any registered program has an accessible of role roleName
+  // whose text, as a text field holds it, is text.
+  bool HoldsText(const QString& roleName, const QString& text);
+
  private:
   QString Text(const Node& node, const char* property);
   QString RoleName(const Node& node);
+  QString Contents(const Node& node);
+  // The first accessible of role roleName for which matches holds.
+  template <typename Matches>
+  std::optional<Node> FindNode(const QString& roleName, Matches matches);
   QList<Node> Children(const Node& node);
 
   std::optional<QDBusConnection> bus_;

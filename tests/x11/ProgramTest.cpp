@@ -2,7 +2,6 @@
 // real mouse and key events, and its picture read back from the screen.
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -20,10 +19,13 @@
 #include "AtSpi.h"
 #include "DisplayConversion.h"
 #include "Frame.h"
+#include "ScreenChecks.h"
 #include "TempDir.h"
 
 using testing_support::CountingBytes;
+using testing_support::Readout;
 using testing_support::TempDir;
+using testing_support::WaitUntil;
 
 namespace {
 
@@ -36,17 +38,6 @@ QString XDoTool(const QStringList& arguments) {
     return {};
   }
   return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
-}
-
-template <typename Condition>
-bool WaitUntil(Condition condition, int milliseconds = 15000) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!condition()) {
-    if (clock.elapsed() > milliseconds) return false;
-    QThread::msleep(50);
-  }
-  return true;
 }
 
 // The place and size of a window on the screen.
@@ -65,20 +56,7 @@ QRect Geometry(const QString& window) {
 class Program : public ::testing::Test {
  protected:
   void SetUp() override {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    // As with a screen reader running: the viewer shows its controls on the
-    // accessibility bus.
-    environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
-    // A home of its own, so that a file the viewer writes there shows.
-    environment.insert(QStringLiteral("HOME"), QString::fromStdString(home.path().string()));
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"}) {
-      environment.remove(QString::fromLatin1(name));
-    }
-    viewer.setProcessEnvironment(environment);
-    viewer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    viewer.start(QStringLiteral(GBAVIEW_EXECUTABLE), {});
-    ASSERT_TRUE(viewer.waitForStarted());
+    ASSERT_TRUE(testing_support::StartProgram(viewer, GBAVIEW_EXECUTABLE, home.path()));
     window = XDoTool({"search", "--sync", "--name", "^Form1$"}).section('\n', 0, 0);
     ASSERT_FALSE(window.isEmpty());
     origin = Geometry(window).topLeft();
@@ -163,21 +141,9 @@ class Program : public ::testing::Test {
     return false;
   }
 
-  // With 240 words a row and the fine bar at shift, word shift + i of the
-  // file is at column i % 240 of row i / 240.
-  static QRgb ExpectedAt(const std::vector<std::uint8_t>& bytes, int x, int y, int shift) {
-    if (x >= 240) return Rgb16ToRgb32(viewer::kWhitePixel);
-    const std::size_t at = 2 * static_cast<std::size_t>(y * 240 + x + shift);
-    return Rgb16ToRgb32(viewer::ConvertWord(static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8)));
-  }
+  // With the fine bar at shift, the picture starts at word shift.
   bool Shows(const std::vector<std::uint8_t>& bytes, int shift = 0) {
-    const QImage picture = Picture();
-    for (int y = 0; y < 256; ++y) {
-      for (int x = 0; x < 256; ++x) {
-        if (picture.pixel(x, y) != ExpectedAt(bytes, x, y, shift)) return false;
-      }
-    }
-    return true;
+    return testing_support::Shows(Picture(), bytes, static_cast<std::size_t>(shift));
   }
 
   // Waits for the next window of the viewer's that is not in before.
@@ -278,14 +244,6 @@ TEST_F(Program, UsingTheFileDialogWritesNoFile) {
     written.push_back(entry.path().string());
   }
   EXPECT_TRUE(written.empty()) << "the viewer wrote " << ::testing::PrintToString(written);
-}
-
-// What the readout says of the word at byte position of bytes, worked out
-// here from the bytes.
-QString Readout(std::size_t position, const std::vector<std::uint8_t>& bytes) {
-  const unsigned word = (bytes[position] | bytes[position + 1] << 8) & 0x7FFF;
-  return QString::asprintf("0x%08zX: colour 0x%04X (red %u, green %u, blue %u)", position, word,
-                           word & 31, word >> 5 & 31, word >> 10);
 }
 
 TEST_F(Program, PointingAtAPixelShowsItsPositionAndColourInATooltip) {

@@ -6,11 +6,12 @@
 #include <QGuiApplication>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "ServerProcess.h"
 
-using testing_support::StartServer;
+using testing_support::StartSessionBus;
 using testing_support::StartXvfb;
 using testing_support::StopServer;
 
@@ -21,8 +22,7 @@ int main(int argc, char** argv) {
   // A session bus of the tests' own, on which the accessibility bus that
   // screen readers use is started when the viewer asks for it.
   pid_t bus = -1;
-  const std::string busAddress =
-      StartServer(bus, {"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address={fd}"});
+  const std::string busAddress = StartSessionBus(bus);
   if (display.empty() || busAddress.empty()) {
     std::fprintf(stderr, "cannot start Xvfb or dbus-daemon (scripts/install-deps installs them)\n");
     StopServer(xvfb);

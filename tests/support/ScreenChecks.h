@@ -1,0 +1,82 @@
+// What the running program must show of a file, worked out here from the
+// file's bytes, for tests that read its picture back from a real screen.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QThread>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "DisplayConversion.h"
+#include "Frame.h"
+
+namespace testing_support {
+
+// Starts the built program on the platform named (Qt's choice when none is)
+// as with a screen reader running, so that it shows its controls on the
+// accessibility bus, and with a home of its own, so that a file it writes
+// there shows. extra is set on top.
+inline bool StartProgram(QProcess& program, const char* executable, const std::filesystem::path& home,
+                         const QProcessEnvironment& extra = {}) {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+  environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+  environment.insert(QStringLiteral("HOME"), QString::fromStdString(home.string()));
+  for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"}) {
+    environment.remove(QString::fromLatin1(name));
+  }
+  environment.insert(extra);
+  program.setProcessEnvironment(environment);
+  program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  program.start(QString::fromUtf8(executable), {});
+  return program.waitForStarted();
+}
+
+// Polls condition until it holds or the time is up; true when it held.
+template <typename Condition>
+bool WaitUntil(Condition condition, int milliseconds = 15000) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!condition()) {
+    if (clock.elapsed() > milliseconds) return false;
+    QThread::msleep(50);
+  }
+  return true;
+}
+
+// With 240 words a row and the picture starting at word first of the file,
+// word first + i is at column i % 240 of row i / 240; the columns right of
+// them stay white. bytes reach past the frame.
+inline QRgb ExpectedAt(const std::vector<std::uint8_t>& bytes, int x, int y, std::size_t first) {
+  if (x >= 240) return Rgb16ToRgb32(viewer::kWhitePixel);
+  const std::size_t at = 2 * (static_cast<std::size_t>(y) * 240 + static_cast<std::size_t>(x) + first);
+  return Rgb16ToRgb32(viewer::ConvertWord(static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8)));
+}
+
+// Whether picture, read from the screen, is the 256 x 256 frame of bytes
+// from word first on.
+inline bool Shows(const QImage& picture, const std::vector<std::uint8_t>& bytes, std::size_t first = 0) {
+  if (picture.size() != QSize(256, 256)) return false;
+  for (int y = 0; y < 256; ++y) {
+    for (int x = 0; x < 256; ++x) {
+      if (picture.pixel(x, y) != ExpectedAt(bytes, x, y, first)) return false;
+    }
+  }
+  return true;
+}
+
+// What the readout says of the word at byte position of bytes.
+inline QString Readout(std::size_t position, const std::vector<std::uint8_t>& bytes) {
+  const unsigned word = (bytes[position] | bytes[position + 1] << 8) & 0x7FFF;
+  return QString::asprintf("0x%08zX: colour 0x%04X (red %u, green %u, blue %u)", position, word,
+                           word & 31, word >> 5 & 31, word >> 10);
+}
+
+}  // namespace testing_support

@@ -1,0 +1,250 @@
+// The built program on native Wayland, as a user of a Wayland desktop meets
+// it: Qt's wayland platform, a compositor that places the windows itself,
+// pointer and keys from input devices, and the picture read back from what
+// the compositor shows.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "AtSpi.h"
+#include "ScreenChecks.h"
+#include "Sway.h"
+#include "TempDir.h"
+#include "VirtualInput.h"
+
+using testing_support::CountingBytes;
+using testing_support::Readout;
+using testing_support::Shows;
+using testing_support::TempDir;
+using testing_support::WaitUntil;
+
+namespace {
+
+constexpr QPoint kOpenFile{312 + 32, 8 + 12};
+constexpr QPoint kDraw{312 + 32, 40 + 12};
+constexpr QPoint kPicture{8, 8};
+constexpr QPoint kCoarseThumb{273 + 8, 8 + 26};  // the thumb at the bar's top
+constexpr QPoint kBackground{300, 200};          // no control there
+
+class ProgramOnWayland : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QProcessEnvironment wayland;
+    wayland.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+    // The compositor's runtime folder may belong to another user; the
+    // viewer's is its own.
+    wayland.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(runtime.path().string()));
+    ASSERT_TRUE(testing_support::StartProgram(viewer, GBAVIEW_EXECUTABLE, home.path(), wayland));
+    ASSERT_TRUE(screenReader.Connect()) << "no accessibility bus";
+    std::optional<ShownWindow> form;
+    ASSERT_TRUE(WaitUntil([&] { return (form = Shown("Form1")).has_value(); })) << "no window came up";
+    origin = form->content.topLeft();
+    // Clicks are lost until the window has painted itself once.
+    const QRgb white = Rgb16ToRgb32(viewer::kWhitePixel);
+    ASSERT_TRUE(WaitUntil([&] { return Picture().pixel(128, 128) == white; })) << "never painted";
+  }
+
+  void TearDown() override {
+    viewer.kill();
+    viewer.waitForFinished();
+    TheInput().MoveTo({0, 0});  // off where the next test's window comes up
+  }
+
+  // The viewer's window of that title, once the compositor shows it.
+  std::optional<ShownWindow> Shown(const QString& title) {
+    for (const ShownWindow& window : WindowsOf(viewer.processId())) {
+      if (window.title == title) return window;
+    }
+    return std::nullopt;
+  }
+  // A window of the viewer's besides the main window: a dialog.
+  std::optional<ShownWindow> Dialog() {
+    for (const ShownWindow& window : WindowsOf(viewer.processId())) {
+      if (window.title != QLatin1String("Form1")) return window;
+    }
+    return std::nullopt;
+  }
+
+  void MoveTo(QPoint inWindow) { TheInput().MoveTo(origin + inWindow); }
+  void Click(QPoint inWindow) {
+    MoveTo(inWindow);
+    TheInput().Press();
+    TheInput().Release();
+  }
+
+  QImage Picture() { return Screenshot(QRect(origin + kPicture, QSize(256, 256))); }
+
+  // Opens path through the real file dialog, typed in as a person would.
+  void OpenThroughDialog(const std::string& path) {
+    // Keys typed while the dialog takes the keyboard focus can be lost; then
+    // the dialog is cancelled and opened anew, until its name field holds
+    // the whole name.
+    const QString name = QString::fromStdString(path);
+    bool typed = false;
+    for (int attempt = 0; attempt < 4 && !typed; ++attempt) {
+      ASSERT_TRUE(ClickUntil(kOpenFile, [&] { return Dialog().has_value(); })) << "no dialog came up";
+      ASSERT_TRUE(TypeText(name));
+      typed = WaitUntil([&] { return screenReader.HoldsText(QStringLiteral("text"), name); }, 3000);
+      if (!typed) {
+        ASSERT_TRUE(PressUntilClosed(QStringLiteral("Escape"))) << "the dialog stayed";
+      }
+    }
+    ASSERT_TRUE(typed) << "the file name never arrived in the dialog";
+    ASSERT_TRUE(PressUntilClosed(QStringLiteral("Return"))) << "the dialog stayed";
+  }
+
+  // A key that comes while the name's completion list opens is taken by
+  // the list, and the dialog stays: the key is pressed again then. A
+  // message box may come up as soon as the dialog has gone.
+  bool PressUntilClosed(const QString& key) {
+    const auto gone = [&] {
+      const auto dialog = Dialog();
+      return !dialog || dialog->title == QLatin1String("gbaview");
+    };
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      if (!PressKey(key)) return false;
+      if (WaitUntil(gone, 3000)) return true;
+    }
+    return false;
+  }
+
+  // A click that comes while the window still counts a closing dialog as
+  // modal is dropped, so the button is clicked again until done() holds.
+  template <typename Condition>
+  bool ClickUntil(QPoint button, Condition done) {
+    for (int attempt = 0; attempt < 10; ++attempt) {
+      Click(button);
+      if (WaitUntil(done, 1500)) return true;
+    }
+    return false;
+  }
+
+  // A second Draw draws the same frame.
+  template <typename Condition>
+  bool DrawUntil(Condition drawn) {
+    return ClickUntil(kDraw, drawn);
+  }
+
+  void OpenAndDraw(const std::vector<std::uint8_t>& bytes) {
+    OpenThroughDialog(files.Write("shown.bin", bytes));
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(DrawUntil([&] { return Shows(Picture(), bytes); }))
+        << "the screen does not show the file's words";
+  }
+
+  AtSpi screenReader;
+  TempDir home;
+  TempDir runtime;
+  TempDir files;
+  QProcess viewer;
+  QPoint origin;
+};
+
+TEST_F(ProgramOnWayland, OpensAFileThroughTheDialogAndDrawsItOnScreen) {
+  const auto bytes = CountingBytes(0x20000);
+  OpenThroughDialog(files.Write("shown.bin", bytes));
+  if (HasFatalFailure()) return;
+  EXPECT_FALSE(Shows(Picture(), bytes)) << "drawn before Draw";
+  EXPECT_TRUE(DrawUntil([&] { return Shows(Picture(), bytes); }))
+      << "the screen does not show the file's words";
+  EXPECT_EQ(viewer.state(), QProcess::Running);
+}
+
+TEST_F(ProgramOnWayland, RestingOnAPixelShowsItsPositionAndColour) {
+  const auto bytes = CountingBytes(0x20000);
+  OpenAndDraw(bytes);
+  if (HasFatalFailure()) return;
+  std::optional<AtSpi::Found> tip;
+  MoveTo(kPicture + QPoint(37, 5));  // word 5 x 240 + 37
+  ASSERT_TRUE(WaitUntil([&] { return (tip = screenReader.Find("tool tip")).has_value(); }))
+      << "no tooltip came up";
+  const QString first = Readout(2 * (5 * 240 + 37), bytes);
+  EXPECT_EQ(tip->name.toStdString(), first.toStdString());
+  const auto picture = screenReader.Find("graphic", "Picture");
+  ASSERT_TRUE(picture.has_value()) << "the picture is not on the accessibility bus";
+  EXPECT_EQ(picture->description.toStdString(), first.toStdString());
+
+  // The tooltip follows the pointer to the next pixel.
+  const QString next = Readout(2 * (5 * 240 + 38), bytes);
+  MoveTo(kPicture + QPoint(38, 5));
+  EXPECT_TRUE(WaitUntil([&] {
+    tip = screenReader.Find("tool tip");
+    return tip && tip->name == next;
+  }, 3000)) << (tip ? tip->name.toStdString() : "no tooltip");
+}
+
+// Every step of a drag of the coarse bar's thumb is drawn and shown: the
+// label names the new offset, and the screen shows that offset's frame.
+TEST_F(ProgramOnWayland, DraggingTheCoarseBarShowsEveryStep) {
+  const auto bytes = CountingBytes(0x100000);
+  OpenAndDraw(bytes);
+  if (HasFatalFailure()) return;
+  MoveTo(kCoarseThumb);
+  TheInput().Press();
+  QString shown = QStringLiteral("0x00000000");
+  for (int step = 1; step <= 4; ++step) {
+    MoveTo(kCoarseThumb + QPoint(0, 6 * step));
+    std::optional<AtSpi::Found> label;
+    ASSERT_TRUE(WaitUntil([&] {
+      label = screenReader.Find("label", "0x");
+      return label && label->name != shown;
+    })) << "step " << step << " drew nothing";
+    shown = label->name;
+    const std::size_t offset = shown.mid(2).toULong(nullptr, 16);
+    EXPECT_TRUE(WaitUntil([&] { return Shows(Picture(), bytes, offset / 2); }, 3000))
+        << "step " << step << " to " << shown.toStdString() << " is not on the screen";
+  }
+  TheInput().Release();
+}
+
+// How many pixels of picture are near (within 8 in each channel) colour.
+int CountNear(const QImage& picture, QRgb colour) {
+  int count = 0;
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x) {
+      const QRgb pixel = picture.pixel(x, y);
+      count += std::abs(qRed(pixel) - qRed(colour)) <= 8 && std::abs(qGreen(pixel) - qGreen(colour)) <= 8 &&
+               std::abs(qBlue(pixel) - qBlue(colour)) <= 8;
+    }
+  }
+  return count;
+}
+
+// A failed Open shows its box over the drawn picture where the compositor
+// puts it; once it is closed, the picture is whole again, with nothing
+// left on it of the box or the file dialog.
+TEST_F(ProgramOnWayland, FailedOpenShowsItsBoxAndLeavesThePictureWhole) {
+  const auto bytes = CountingBytes(0x20000);
+  OpenAndDraw(bytes);
+  if (HasFatalFailure()) return;
+  const QRgb face = Screenshot(QRect(origin + kBackground, QSize(1, 1))).pixel(0, 0);
+  OpenThroughDialog((files.path() / "none.bin").string());
+  if (HasFatalFailure()) return;
+  std::optional<ShownWindow> box;
+  ASSERT_TRUE(WaitUntil([&] { return (box = Shown("gbaview")).has_value(); })) << "no message box came up";
+  ASSERT_TRUE(box->content.intersects(QRect(origin + kPicture, QSize(256, 256))))
+      << "the box does not stand over the picture, so nothing is shown of it there";
+  // Drawn: mostly the window's face colour, with the stop icon's red.
+  const int area = box->content.width() * box->content.height();
+  EXPECT_TRUE(WaitUntil([&] {
+    const QImage shown = Screenshot(box->content);
+    return CountNear(shown, face) > area / 2 && CountNear(shown, qRgb(255, 0, 0)) > 20;
+  })) << "the box is not drawn on the screen";
+  EXPECT_TRUE(screenReader.Find("label", "Cannot open").has_value()) << "the box says nothing";
+
+  bool closed = false;
+  for (int attempt = 0; attempt < 3 && !closed; ++attempt) {
+    ASSERT_TRUE(PressKey(QStringLiteral("Return")));
+    closed = WaitUntil([&] { return !Shown("gbaview").has_value(); }, 3000);
+  }
+  ASSERT_TRUE(closed) << "Return did not close the box";
+  EXPECT_TRUE(WaitUntil([&] { return Shows(Picture(), bytes); }, 3000)) << "the picture is not whole again";
+  EXPECT_EQ(viewer.state(), QProcess::Running);
+}
+
+}  // namespace

@@ -1,0 +1,61 @@
+// A private sway compositor on a headless output of its own, drawn by the
+// pixman renderer, so that the tests need neither a GPU nor a seat. The
+// screen is read back with grim and keys are typed with wtype; both talk to
+// the compositor as any Wayland client does.
+#pragma once
+
+#include <QImage>
+#include <QJsonObject>
+#include <QList>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <sys/types.h>
+
+#include "TempDir.h"
+
+class Sway {
+ public:
+  static constexpr QSize kScreen{1024, 768};
+
+  Sway() = default;
+  Sway(const Sway&) = delete;
+  Sway& operator=(const Sway&) = delete;
+  ~Sway();
+
+  // Starts the compositor; on failure says why in error.
+  bool Start(std::string& error);
+
+  // Where clients connect: the socket's full path, good for WAYLAND_DISPLAY.
+  const std::string& Socket() const { return socket_; }
+  // The compositor's control socket, for swaymsg.
+  const std::string& ControlSocket() const { return controlSocket_; }
+
+ private:
+  std::unique_ptr<testing_support::TempDir> runtime_;
+  pid_t pid_ = -1;
+  std::string socket_;
+  std::string controlSocket_;
+};
+
+// A window on the screen, as the compositor placed it.
+struct ShownWindow {
+  QString title;
+  QRect content;  // where its surface's top-left pixel stands, and its size
+};
+
+// The windows of process pid that are on the screen now.
+QList<ShownWindow> WindowsOf(qint64 pid);
+
+// The screen's pixels within area, as the compositor shows them.
+QImage Screenshot(const QRect& area);
+
+// Types text, or presses the key named (as xkbcommon names keys, with a
+// modifier such as "ctrl" held if given), into the window that has the
+// keyboard focus.
+bool TypeText(const QString& text);
+bool PressKey(const QString& key, const QString& modifier = {});
