@@ -139,10 +139,10 @@ QString TImage::PointedPixelReadout() const {
 // a scaled image (ImagePixelAt), from where its top-left corner falls; the
 // pointer's position is taken back to the device pixel it is on and put
 // through the same rule.
-std::optional<QPoint> TImage::PixelAt(const QPointF& position) const {
+std::optional<QPoint> TImage::PixelAt(const QPointF& inWindow) const {
   const double scale = devicePixelRatio();
   const QPointF origin = mapTo(window(), QPointF(0, 0)) * scale;
-  const QPointF device = position * scale + origin;
+  const QPointF device = inWindow * scale;
   const auto column = ImagePixelAt(qFloor(device.x() + kDeviceSlack), {origin.x(), scale, bitmap_.width()});
   const auto row = ImagePixelAt(qFloor(device.y() + kDeviceSlack), {origin.y(), scale, bitmap_.height()});
   if (!column || !row) return std::nullopt;
@@ -150,51 +150,67 @@ std::optional<QPoint> TImage::PixelAt(const QPointF& position) const {
 }
 
 bool TImage::event(QEvent* event) {
+  if (event->type() == QEvent::Show && window()->windowHandle()) {
+    window()->windowHandle()->installEventFilter(this);
+  }
   if (event->type() != QEvent::ToolTip) return QWidget::event(event);
   // The tooltip event gives the position rounded to logical pixels; the
   // last move gave it exactly.
   const auto* help = static_cast<QHelpEvent*>(event);
-  RestedAt(pointerAt_.value_or(QPointF(help->pos())), help->globalPos());
+  RestedAt(pointerAt_.value_or(mapTo(window(), QPointF(help->pos()))), help->globalPos());
   if (PointedPixelReadout().isEmpty()) event->ignore();
   return true;
 }
 
 // Events of the control around the picture that fall on the picture's own
-// device pixels.
+// device pixels; and the pointer leaving those pixels for the control
+// around, or leaving it.
 bool TImage::eventFilter(QObject* watched, QEvent* event) {
   const auto type = event->type();
-  if (watched != parent() || (type != QEvent::MouseMove && type != QEvent::ToolTip)) {
-    return QWidget::eventFilter(watched, event);
+  if (watched == window()->windowHandle()) {
+    if (type == QEvent::MouseMove) windowPointer_ = static_cast<QMouseEvent*>(event)->position();
+    return false;
   }
+  if (watched != parent()) return QWidget::eventFilter(watched, event);
   if (type == QEvent::MouseMove) {
     const auto* move = static_cast<QMouseEvent*>(event);
-    const QPointF at = mapFromParent(move->position());
-    if (!PixelAt(at)) return false;
-    MovedTo(at, move->globalPosition().toPoint());
+    const QPointF inWindow = InWindow(*move);
+    if (!PixelAt(inWindow)) {
+      if (pointerAt_) Left();
+      return false;
+    }
+    MovedTo(inWindow, move->globalPosition().toPoint());
     // Qt starts taking the tip down at the leave; showing it again from a
     // place off this control keeps it.
     if (QToolTip::isVisible()) ShowTip();
-    return false;
+  } else if (type == QEvent::Leave && pointerAt_ && !underMouse()) {
+    Left();
+  } else if (type == QEvent::ToolTip && pointerAt_ && PixelAt(*pointerAt_)) {
+    RestedAt(*pointerAt_, static_cast<QHelpEvent*>(event)->globalPos());
+    return true;
   }
-  const auto* help = static_cast<QHelpEvent*>(event);
-  if (!pointerAt_ || !PixelAt(*pointerAt_)) return false;
-  RestedAt(*pointerAt_, help->globalPos());
-  return true;
+  return false;
 }
 
 void TImage::mouseMoveEvent(QMouseEvent* event) {
-  MovedTo(event->position(), event->globalPosition().toPoint());
+  MovedTo(InWindow(*event), event->globalPosition().toPoint());
   event->accept();
 }
 
-void TImage::MovedTo(const QPointF& position, const QPoint& global) {
-  ++moves_;
-  pointerAt_ = position;
-  PointAt(PixelAt(position), global);
+// Qt 6.4 rounds the position it gives a widget to whole logical pixels;
+// the window's own event, which comes just before, has it exactly.
+QPointF TImage::InWindow(const QMouseEvent& move) const {
+  return windowPointer_.value_or(mapTo(window(), move.position()));
 }
 
-void TImage::RestedAt(const QPointF& position, const QPoint& global) {
-  PointAt(PixelAt(position), global);
+void TImage::MovedTo(const QPointF& inWindow, const QPoint& global) {
+  ++moves_;
+  pointerAt_ = inWindow;
+  PointAt(PixelAt(inWindow), global);
+}
+
+void TImage::RestedAt(const QPointF& inWindow, const QPoint& global) {
+  PointAt(PixelAt(inWindow), global);
   if (PointedPixelReadout().isEmpty()) {
     QToolTip::hideText();
   } else {
@@ -207,11 +223,14 @@ void TImage::RestedAt(const QPointF& position, const QPoint& global) {
 // follows in the same round of the event loop has the pointer left it.
 void TImage::leaveEvent(QEvent* event) {
   QTimer::singleShot(0, this, [this, movesAtLeave = moves_] {
-    if (moves_ != movesAtLeave) return;
-    pointerAt_.reset();
-    PointAt(std::nullopt, {});
+    if (moves_ == movesAtLeave) Left();
   });
   QWidget::leaveEvent(event);
+}
+
+void TImage::Left() {
+  pointerAt_.reset();
+  PointAt(std::nullopt, {});
 }
 
 void TImage::PointAt(std::optional<QPoint> pixel, const QPoint& global) {

@@ -41,9 +41,9 @@ class TImage : public QWidget {
   void SetPixelReadout(PixelReadout readout) { pixelReadout_ = std::move(readout); }
   // The readout of the pixel under the pointer; empty when it is elsewhere.
   QString PointedPixelReadout() const;
-  // The bitmap's pixel shown on screen at position (in this control's
-  // logical coordinates), or nothing off the bitmap.
-  std::optional<QPoint> PixelAt(const QPointF& position) const;
+  // The bitmap's pixel shown on screen at a position in the window (in
+  // its logical pixels), or nothing off the bitmap.
+  std::optional<QPoint> PixelAt(const QPointF& inWindow) const;
 
  protected:
   bool event(QEvent* event) override;
@@ -54,10 +54,13 @@ class TImage : public QWidget {
 
  private:
   void RepaintNow();
-  // The pointer moved to position, in this control's coordinates.
-  void MovedTo(const QPointF& position, const QPoint& global);
-  // The pointer has rested at position: the tooltip comes up.
-  void RestedAt(const QPointF& position, const QPoint& global);
+  // The pointer moved to a position in the window.
+  void MovedTo(const QPointF& inWindow, const QPoint& global);
+  // The pointer has rested at a position in the window: the tooltip comes up.
+  void RestedAt(const QPointF& inWindow, const QPoint& global);
+  // The pointer is off the picture.
+  void Left();
+  QPointF InWindow(const QMouseEvent& move) const;
   void Paint(QPainter& painter, const QRect& area);
   // The pointer is now at global over pixel, or off the bitmap.
   void PointAt(std::optional<QPoint> pixel, const QPoint& global);
@@ -67,8 +70,9 @@ class TImage : public QWidget {
   QImage bitmap_;
   QImage display_;  // the bitmap as 32-bit pixels, reused from paint to paint
   PixelReadout pixelReadout_;
-  std::optional<QPointF> pointerAt_;  // where the pointer last moved on the picture
+  std::optional<QPointF> pointerAt_;  // where in the window the pointer last moved on the picture
   std::optional<QPoint> pointed_;     // the pixel under it
+  std::optional<QPointF> windowPointer_;  // the last move in the window, exactly
   QPoint pointer_;                    // and where the pointer is on the screen
   unsigned moves_ = 0;                // moves on the picture so far
   TipThroughWheel* tipThroughWheel_;  // keeps the tooltip up over a wheel notch

@@ -7,11 +7,13 @@
 #include <QImage>
 #include <QPixmap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QThread>
 
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -75,6 +77,7 @@ class Program : public ::testing::Test {
     for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"}) {
       environment.remove(QString::fromLatin1(name));
     }
+    if (scale != 1) environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale));
     viewer.setProcessEnvironment(environment);
     viewer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     viewer.start(QStringLiteral(GBAVIEW_EXECUTABLE), {});
@@ -93,8 +96,12 @@ class Program : public ::testing::Test {
     XDoTool({"mousemove", "--sync", "0", "0"});
   }
 
-  void MoveTo(QPoint inWindow) {
-    const QPoint at = origin + inWindow;
+  // A place in the window in its own (logical) pixels, as the screen has it.
+  QPoint OnScreen(QPoint inWindow) const {
+    return origin + QPoint(qRound(inWindow.x() * scale), qRound(inWindow.y() * scale));
+  }
+  void MoveTo(QPoint inWindow) { MoveToScreen(OnScreen(inWindow)); }
+  void MoveToScreen(QPoint at) {
     XDoTool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
   }
   void Click(QPoint inWindow, const char* button = "1") {
@@ -203,13 +210,18 @@ class Program : public ::testing::Test {
     return {};
   }
 
+  // The picture as the screen shows it, in device pixels: 256 x 256 at
+  // scale 1.
   QImage Picture() {
+    const QPoint corner = OnScreen({8, 8});
+    const int side = qRound(256 * scale);
     return QGuiApplication::primaryScreen()
-        ->grabWindow(0, origin.x() + 8, origin.y() + 8, 256, 256)
+        ->grabWindow(0, corner.x(), corner.y(), side, side)
         .toImage()
         .convertToFormat(QImage::Format_RGB32);
   }
 
+  double scale = 1;  // QT_SCALE_FACTOR for the viewer
   TempDir home;
   TempDir files;  // the files a test opens
   QProcess viewer;
@@ -316,6 +328,23 @@ TEST_F(Program, PointingAtAPixelShowsItsPositionAndColourInATooltip) {
   EXPECT_EQ(picture()->description.toStdString(), "The file's words drawn as colours, row after row");
 }
 
+// The real wheel under a resting pointer: the tooltip stays up and tells
+// the pixel now drawn there, as after a key that moves the picture.
+TEST_F(Program, AWheelNotchKeepsTheTooltipAndTellsTheNewPixel) {
+  const auto bytes = CountingBytes(0x20000);
+  OpenAndDraw(bytes);
+  if (HasFatalFailure()) return;
+  AtSpi screenReader;
+  ASSERT_TRUE(screenReader.Connect()) << "no accessibility bus";
+  std::optional<AtSpi::Found> shown;
+  const auto tip = [&] { return (shown = screenReader.Find("tool tip")).has_value(); };
+  MoveTo({8 + 37, 8 + 5});
+  ASSERT_TRUE(WaitUntil(tip)) << "no tooltip came up";
+  XDoTool({"click", "5"});  // one notch down: 3 rows on
+  EXPECT_TRUE(WaitUntil([&] { return tip() && shown->name == Readout(2 * (8 * 240 + 37), bytes); }, 5000))
+      << (shown ? shown->name.toStdString() : "the tooltip went");
+}
+
 TEST_F(Program, WheelOverThePictureMovesTheCoarseBarAndTakesNoWidth) {
   AtSpi screenReader;
   ASSERT_TRUE(screenReader.Connect()) << "no accessibility bus";
@@ -395,5 +424,105 @@ TEST(ProgramWithDisplay, StartsWithThePlatformNamed) {
   viewer.kill();
   viewer.waitForFinished();
 }
+
+}  // namespace
+
+namespace {
+
+// The viewer on a scaled display (QT_SCALE_FACTOR): resting the pointer on
+// any screen pixel of the picture names the word whose colour is on that
+// screen pixel, read back from the screen.
+class ScaledProgram : public Program, public ::testing::WithParamInterface<double> {
+ protected:
+  void SetUp() override {
+    scale = GetParam();
+    Program::SetUp();
+  }
+};
+
+constexpr const char* kPictureAsAWhole = "The file's words drawn as colours, row after row";
+
+// Device pixels of the picture where the screen's colour changes between
+// two neighbours along a line (the last device pixel of one picture pixel
+// and the first of the next): among the first eight and the last eight.
+std::vector<QPoint> EdgesAlong(const QImage& shown, QPoint from, QPoint step) {
+  std::vector<QPoint> found;
+  const int length = shown.width();
+  for (int i = 0; i + 1 < length; ++i) {
+    if (i >= 8 && i < length - 9) continue;
+    const QPoint at = from + step * i;
+    if (shown.pixel(at) != shown.pixel(at + step)) {
+      found.push_back(at);
+      found.push_back(at + step);
+    }
+  }
+  return found;
+}
+
+TEST_P(ScaledProgram, ReadoutNamesTheColourOnTheScreenPixelUnderThePointer) {
+  std::mt19937 random(14);
+  std::vector<std::uint8_t> bytes(0x20000);
+  for (auto& byte : bytes) byte = static_cast<std::uint8_t>(random());
+  OpenThroughDialog(files.Write("random.bin", bytes));
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(DrawUntil([&] { return Picture().pixel(0, 0) == ExpectedAt(bytes, 0, 0, 0); }))
+      << "not drawn";
+  const QImage shown = Picture();
+  const int last = shown.width() - 1;
+  AtSpi screenReader;
+  ASSERT_TRUE(screenReader.Connect()) << "no accessibility bus";
+  const auto description = [&] {
+    const auto picture = screenReader.Find("graphic", "Picture");
+    return picture ? picture->description : QString();
+  };
+
+  // Along the first, a middle and the last device row and column; across
+  // the last drawn column (239, then the white of the columns not drawn).
+  std::vector<QPoint> probes;
+  for (const int line : {0, last / 2 + 1, last}) {
+    for (const QPoint& p : EdgesAlong(shown, {0, line}, {1, 0})) probes.push_back(p);
+    for (const QPoint& p : EdgesAlong(shown, {line, 0}, {0, 1})) probes.push_back(p);
+  }
+  const int lastDrawn = qRound(240 * scale) - 1;
+  for (int x = lastDrawn - 3; x <= lastDrawn + 3; ++x) probes.push_back({x, last});
+  ASSERT_GE(probes.size(), 24u);
+
+  const QRegularExpression readout("^0x([0-9A-F]{8}): colour 0x([0-9A-F]{4})");
+  for (const QPoint& probe : probes) {
+    SCOPED_TRACE(::testing::Message() << "screen pixel " << probe.x() << "," << probe.y()
+                                      << " of the picture at scale " << scale);
+    MoveTo({8 + 100, 296 + 6});  // off the picture, over the label
+    ASSERT_TRUE(WaitUntil([&] { return description() == kPictureAsAWhole; }, 5000));
+    MoveToScreen(OnScreen({8, 8}) + probe);
+    QString said;
+    ASSERT_TRUE(WaitUntil([&] { return (said = description()) != kPictureAsAWhole; }, 5000))
+        << "no readout";
+    const QRgb colour = shown.pixel(probe);
+    if (colour == Rgb16ToRgb32(viewer::kWhitePixel)) {
+      EXPECT_EQ(said.toStdString(), "Not drawn yet");
+      continue;
+    }
+    const auto match = readout.match(said);
+    ASSERT_TRUE(match.hasMatch()) << said.toStdString();
+    const auto word = static_cast<std::uint16_t>(match.captured(2).toUInt(nullptr, 16));
+    EXPECT_EQ(Rgb16ToRgb32(viewer::ConvertWord(word)), colour) << said.toStdString();
+    const std::size_t position = match.captured(1).toULongLong(nullptr, 16);
+    ASSERT_LT(position + 1, bytes.size());
+    EXPECT_EQ((bytes[position] | bytes[position + 1] << 8) & 0x7FFF, word) << "the word at its position";
+  }
+
+  // The last screen pixel of the last drawn column on the last row: a
+  // tooltip comes up there and says the same.
+  MoveTo({8 + 100, 296 + 6});
+  MoveToScreen(OnScreen({8, 8}) + QPoint(lastDrawn, last));
+  std::optional<AtSpi::Found> tip;
+  ASSERT_TRUE(WaitUntil([&] { return (tip = screenReader.Find("tool tip")).has_value(); }))
+      << "no tooltip";
+  EXPECT_EQ(tip->name.toStdString(), description().toStdString());
+  EXPECT_TRUE(readout.match(tip->name).hasMatch()) << tip->name.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, ScaledProgram, ::testing::Values(1.5, 2.0),
+                         [](const auto& test) { return test.param == 2 ? std::string("x2") : std::string("x1_5"); });
 
 }  // namespace

@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   pid_t xvfb = -1;
   const std::string display = StartServer(xvfb, {"Xvfb", "-displayfd", "{fd}", "-screen", "0",
-                                                 "1024x768x24", "-nolisten", "tcp"});
+                                                 "1920x1200x24", "-nolisten", "tcp"});
   // A session bus of the tests' own, on which the accessibility bus that
   // screen readers use is started when the viewer asks for it.
   pid_t bus = -1;
