@@ -300,7 +300,7 @@ QString Readout(std::size_t position, const std::vector<std::uint8_t>& bytes) {
                            word & 31, word >> 5 & 31, word >> 10);
 }
 
-TEST_F(Program, PointingAtAPixelShowsItsPositionAndColourInATooltip) {
+TEST_F(Program, PointingAtAPixelShowsItsPositionAndColourInATooltipThatFollows) {
   const auto bytes = CountingBytes(0x20000);
   OpenAndDraw(bytes);
   if (HasFatalFailure()) return;
@@ -322,27 +322,17 @@ TEST_F(Program, PointingAtAPixelShowsItsPositionAndColourInATooltip) {
     shown = tip();
     return shown && shown->name == Readout(2 * (5 * 240 + 38), bytes);
   }, 3000)) << (shown ? shown->name.toStdString() : "no tooltip");
+  // ...stays up over a notch of the real wheel and tells the pixel now
+  // drawn there, 3 rows on, as after a key that moves the picture...
+  XDoTool({"click", "5"});
+  EXPECT_TRUE(WaitUntil([&] {
+    shown = tip();
+    return shown && shown->name == Readout(2 * (8 * 240 + 38), bytes);
+  }, 5000)) << (shown ? shown->name.toStdString() : "the tooltip went");
   // ...and goes when the pointer leaves the picture.
   MoveTo({8 + 100, 296 + 6});  // over the label
   EXPECT_TRUE(WaitUntil([&] { return !tip().has_value(); }, 5000)) << "the tooltip stayed";
   EXPECT_EQ(picture()->description.toStdString(), "The file's words drawn as colours, row after row");
-}
-
-// The real wheel under a resting pointer: the tooltip stays up and tells
-// the pixel now drawn there, as after a key that moves the picture.
-TEST_F(Program, AWheelNotchKeepsTheTooltipAndTellsTheNewPixel) {
-  const auto bytes = CountingBytes(0x20000);
-  OpenAndDraw(bytes);
-  if (HasFatalFailure()) return;
-  AtSpi screenReader;
-  ASSERT_TRUE(screenReader.Connect()) << "no accessibility bus";
-  std::optional<AtSpi::Found> shown;
-  const auto tip = [&] { return (shown = screenReader.Find("tool tip")).has_value(); };
-  MoveTo({8 + 37, 8 + 5});
-  ASSERT_TRUE(WaitUntil(tip)) << "no tooltip came up";
-  XDoTool({"click", "5"});  // one notch down: 3 rows on
-  EXPECT_TRUE(WaitUntil([&] { return tip() && shown->name == Readout(2 * (8 * 240 + 37), bytes); }, 5000))
-      << (shown ? shown->name.toStdString() : "the tooltip went");
 }
 
 TEST_F(Program, WheelOverThePictureMovesTheCoarseBarAndTakesNoWidth) {
