@@ -375,3 +375,22 @@ TClientArea::TClientArea(QWidget* parent) : QScrollArea(parent) {
   setBackgroundRole(QPalette::Window);
   viewport()->setBackgroundRole(QPalette::Window);
 }
+
+QWidgetList TClientArea::AccessibleControls() const {
+  QWidgetList controls;
+  if (QWidget* content = widget()) {
+    for (QWidget* control : content->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (!control->isWindow()) controls << control;
+    }
+  }
+  for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()}) {
+    if (bar->isVisible()) controls << bar;
+  }
+  return controls;
+}
+
+bool TClientArea::IsLayer(const QWidget* widget) const {
+  return widget && (widget == this || widget == viewport() || widget == this->widget() ||
+                    widget == verticalScrollBar()->parentWidget() ||
+                    widget == horizontalScrollBar()->parentWidget());
+}

@@ -137,8 +137,20 @@ class TEdit : public QLineEdit {
 
 // The window's client area: shows scroll bars of its own when the window is
 // made smaller than the controls, and otherwise looks like the window.
+//
+// To a screen reader the area is no place of its own: the layers of Qt's
+// scrolling (the area, its viewport, the widget the controls stand on, the
+// holders of its scroll bars) stand between the window and its controls and
+// are left out, so that the controls and, while shown, the area's own scroll
+// bars are met straight under the window.
 class TClientArea : public QScrollArea {
   Q_OBJECT
  public:
   explicit TClientArea(QWidget* parent = nullptr);
+
+  // What a screen reader meets in the area: the controls, then the scroll
+  // bars that are shown.
+  QWidgetList AccessibleControls() const;
+  // Whether a widget is one of the layers in between.
+  bool IsLayer(const QWidget* widget) const;
 };

@@ -22,14 +22,31 @@ bool AtSpi::Connect() {
   return bus_->isConnected();
 }
 
-QString AtSpi::Text(const Node& node, const char* property) {
+QVariant AtSpi::Property(const Node& node, const char* property) {
   QDBusMessage call = QDBusMessage::createMethodCall(node.service, node.path,
                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
                                                      QStringLiteral("Get"));
   call << QString::fromLatin1(kAccessible) << QString::fromLatin1(property);
   const QDBusMessage reply = bus_->call(call, QDBus::Block, 5000);
   if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
-  return reply.arguments().constFirst().value<QDBusVariant>().variant().toString();
+  return reply.arguments().constFirst().value<QDBusVariant>().variant();
+}
+
+QString AtSpi::Text(const Node& node, const char* property) { return Property(node, property).toString(); }
+
+std::optional<AtSpi::Node> AtSpi::Parent(const Node& node) {
+  const QVariant parent = Property(node, "Parent");
+  if (!parent.canConvert<QDBusArgument>()) return std::nullopt;
+  // (so): the bus name and object path.
+  const auto reference = parent.value<QDBusArgument>();
+  Node found;
+  QDBusObjectPath path;
+  reference.beginStructure();
+  reference >> found.service >> path;
+  reference.endStructure();
+  found.path = path.path();
+  if (found.path.isEmpty() || found.path == QLatin1String("/org/a11y/atspi/null")) return std::nullopt;
+  return found;
 }
 
 QString AtSpi::RoleName(const Node& node) {
@@ -73,7 +90,7 @@ std::optional<AtSpi::Found> AtSpi::Find(const QString& roleName, const QString& 
     const Node node = pending.takeFirst();
     if (RoleName(node) == roleName) {
       const QString name = Text(node, "Name");
-      if (name.startsWith(namePrefix)) return Found{name, Text(node, "Description")};
+      if (name.startsWith(namePrefix)) return Found{name, Text(node, "Description"), node};
     }
     pending << Children(node);
   }

@@ -351,6 +351,64 @@ TEST_F(Program, WheelOverThePictureMovesTheCoarseBarAndTakesNoWidth) {
   EXPECT_EQ(shown->name.toStdString(), "0x000005A0") << "3 x 240 x 2: the width was not taken";
 }
 
+// A screen reader meets the window as a frame named by its caption, with
+// every control straight under it, no empty layer between; walking up from
+// any control leads back to that frame. Where the window is made smaller
+// than its controls, the scroll bars it shows join them.
+TEST_F(Program, ScreenReaderMeetsTheControlsStraightUnderAFrameNamedForm1) {
+  AtSpi screenReader;
+  ASSERT_TRUE(screenReader.Connect()) << "no accessibility bus";
+  std::optional<AtSpi::Found> frame;
+  ASSERT_TRUE(WaitUntil([&] { return (frame = screenReader.Find("frame", "Form1")).has_value(); }))
+      << "no frame named Form1";
+  EXPECT_EQ(frame->name.toStdString(), "Form1");
+  const auto top = screenReader.Parent(frame->node);
+  ASSERT_TRUE(top.has_value());
+  EXPECT_EQ(screenReader.RoleName(*top).toStdString(), "application");
+
+  const auto under = [&] {
+    std::vector<std::string> met;
+    for (const AtSpi::Node& node : screenReader.Children(frame->node)) {
+      met.push_back((screenReader.RoleName(node) + " \"" + screenReader.Name(node) + "\"").toStdString());
+    }
+    return met;
+  };
+  // From any control up: at most the one widget the controls stand on, and
+  // then the frame; the control stands at its own place among the children
+  // of each.
+  const auto leadsToTheFrame = [&](const AtSpi::Node& control) {
+    AtSpi::Node at = control;
+    for (int step = 0; step < 2; ++step) {
+      const auto parent = screenReader.Parent(at);
+      if (!parent) return ::testing::AssertionFailure() << "no parent at step " << step;
+      const QList<AtSpi::Node> siblings = screenReader.Children(*parent);
+      if (!siblings.contains(control)) {
+        return ::testing::AssertionFailure() << "not among its parent's children at step " << step;
+      }
+      if (*parent == frame->node) return ::testing::AssertionSuccess();
+      at = *parent;
+    }
+    return ::testing::AssertionFailure() << "the frame is not reached in two steps";
+  };
+  const std::vector<std::string> controls = {
+      "graphic \"Picture\"",           "push button \"Open File\"", "push button \"Draw\"",
+      "label \"Label1\"",              "scroll bar \"Coarse offset\"", "text \"Row width\"",
+      "scroll bar \"Fine offset\""};
+  EXPECT_EQ(under(), controls);
+  for (const AtSpi::Node& control : screenReader.Children(frame->node)) {
+    EXPECT_TRUE(leadsToTheFrame(control)) << screenReader.Name(control).toStdString();
+  }
+
+  XDoTool({"windowsize", window, "200", "150"});
+  std::vector<std::string> withBars = controls;
+  withBars.insert(withBars.end(), {"scroll bar \"\"", "scroll bar \"\""});
+  EXPECT_TRUE(WaitUntil([&] { return under() == withBars; }, 5000))
+      << ::testing::PrintToString(under());
+  for (const AtSpi::Node& control : screenReader.Children(frame->node)) {
+    EXPECT_TRUE(leadsToTheFrame(control)) << screenReader.RoleName(control).toStdString();
+  }
+}
+
 }  // namespace
 
 namespace {
