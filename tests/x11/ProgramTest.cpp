@@ -11,8 +11,12 @@
 #include <QScreen>
 #include <QThread>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <ostream>
 #include <string>
@@ -78,6 +82,12 @@ class Program : public ::testing::Test {
       environment.remove(QString::fromLatin1(name));
     }
     if (scale != 1) environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale));
+    if (!sessionBus) {
+      // As under ssh -X or in a bare X session: no session bus named, and
+      // none at its usual place in the runtime folder.
+      environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+      environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(runtime.path().string()));
+    }
     viewer.setProcessEnvironment(environment);
     viewer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     viewer.start(QStringLiteral(GBAVIEW_EXECUTABLE), {});
@@ -222,7 +232,9 @@ class Program : public ::testing::Test {
   }
 
   double scale = 1;  // QT_SCALE_FACTOR for the viewer
+  bool sessionBus = true;  // the tests' own, or none at all
   TempDir home;
+  TempDir runtime;  // the runtime folder where there is no session bus
   TempDir files;  // the files a test opens
   QProcess viewer;
   QString window;
@@ -273,9 +285,50 @@ TEST_F(Program, FailureAfterTheDialogIsCentredOverTheWindow) {
   EXPECT_EQ(viewer.state(), QProcess::Running);
 }
 
-// Qt's file dialog keeps its last folder and view in the user's settings
-// unless told otherwise; the viewer writes no file at all.
-TEST_F(Program, UsingTheFileDialogWritesNoFile) {
+// The files in a folder and below it.
+std::vector<std::string> FilesIn(const std::filesystem::path& folder) {
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    found.push_back(entry.path().string());
+  }
+  return found;
+}
+
+// The processes that carry HOME=home in their environment, as whatever the
+// viewer started does, by id with their command lines.
+std::vector<std::pair<pid_t, std::string>> ProcessesWithHome(const std::filesystem::path& home) {
+  const std::string mark = "HOME=" + home.string();
+  std::vector<std::pair<pid_t, std::string>> found;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const auto read = [&](const char* file) {
+      std::ifstream in(entry.path() / file, std::ios::binary);
+      return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string environment = '\0' + read("environ") + '\0';
+    if (environment.find('\0' + mark + '\0') == std::string::npos) continue;
+    std::string command = read("cmdline");
+    std::replace(command.begin(), command.end(), '\0', ' ');
+    found.emplace_back(static_cast<pid_t>(std::stol(name)), command);
+  }
+  return found;
+}
+
+// Started with the tests' session bus, or with none at all, where D-Bus
+// would start a bus of its own: the viewer writes no file, neither in the
+// home nor in the runtime folder (Qt's file dialog keeps its last folder
+// and view in the user's settings unless told otherwise), and once it has
+// ended nothing it started is left running.
+class ProgramOnSession : public Program, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    sessionBus = GetParam();
+    Program::SetUp();
+  }
+};
+
+TEST_P(ProgramOnSession, WritesNoFileAndLeavesNothingRunning) {
   QStringList before;
   ShowTheDialog(before);
   if (HasFatalFailure()) return;
@@ -284,13 +337,23 @@ TEST_F(Program, UsingTheFileDialogWritesNoFile) {
   // Once Draw shows the fill colour, the Open that ran the dialog is over.
   const QRgb fill = Rgb16ToRgb32(viewer::kFillPixel);
   ASSERT_TRUE(DrawUntil([&] { return Picture().pixel(0, 0) == fill; }));
+  viewer.terminate();
+  ASSERT_TRUE(viewer.waitForFinished(10000));
 
-  std::vector<std::string> written;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(home.path())) {
-    written.push_back(entry.path().string());
-  }
+  std::vector<std::string> written = FilesIn(home.path());
+  for (std::string& file : FilesIn(runtime.path())) written.push_back(std::move(file));
   EXPECT_TRUE(written.empty()) << "the viewer wrote " << ::testing::PrintToString(written);
+  const auto left = ProcessesWithHome(home.path());
+  std::vector<std::string> commands;
+  for (const auto& [pid, command] : left) {
+    commands.push_back(command);
+    ::kill(pid, SIGKILL);
+  }
+  EXPECT_TRUE(commands.empty()) << "left running: " << ::testing::PrintToString(commands);
 }
+
+INSTANTIATE_TEST_SUITE_P(Buses, ProgramOnSession, ::testing::Bool(),
+                         [](const auto& test) { return std::string(test.param ? "TestsBus" : "NoSessionBus"); });
 
 // What the readout says of the word at byte position of bytes, worked out
 // here from the bytes.
