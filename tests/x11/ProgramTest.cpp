@@ -20,6 +20,7 @@
 #include <random>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -478,8 +479,9 @@ namespace {
 
 struct Surroundings {
   const char* name;
-  std::vector<std::pair<const char*, const char*>> set;  // the rest unset
-  const char* named;  // what the line must name
+  std::vector<std::pair<const char*, const char*>> set;  // the rest unset; "{live}" is the tests' display
+  std::vector<const char*> says;  // what the line must say
+  const char* saysNot;            // and what it must not
 };
 
 void PrintTo(const Surroundings& c, std::ostream* out) { *out << c.name; }
@@ -487,16 +489,19 @@ void PrintTo(const Surroundings& c, std::ostream* out) { *out << c.name; }
 QProcessEnvironment EnvironmentWith(const Surroundings& c) {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) environment.remove(name);
-  for (const auto& [name, value] : c.set) environment.insert(name, value);
+  for (const auto& [name, value] : c.set) {
+    environment.insert(name, value == std::string_view("{live}") ? qEnvironmentVariable("DISPLAY") : value);
+  }
   return environment;
 }
 
-class ProgramWithoutDisplay : public ::testing::TestWithParam<Surroundings> {};
+class ProgramThatCannotStart : public ::testing::TestWithParam<Surroundings> {};
 
-// No display to be had, or one that no server answers at (nothing listens
-// at :9999 here): one line that names the display, and exit code 1 rather
-// than Qt's abort.
-TEST_P(ProgramWithoutDisplay, SaysSoInOneLineAndStops) {
+// No display to be had, one that no server answers at (nothing listens at
+// :9999 here), or a live display and a platform plugin that does not
+// exist: one line that gives the cause, and exit code 1 rather than Qt's
+// abort. Only where the display is the cause does the line blame it.
+TEST_P(ProgramThatCannotStart, SaysWhyInOneLineAndStops) {
   QProcess viewer;
   viewer.setProcessEnvironment(EnvironmentWith(GetParam()));
   viewer.start(QStringLiteral(GBAVIEW_EXECUTABLE), {});
@@ -504,27 +509,31 @@ TEST_P(ProgramWithoutDisplay, SaysSoInOneLineAndStops) {
   EXPECT_EQ(viewer.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(viewer.exitCode(), 1);
   const QString said = QString::fromUtf8(viewer.readAllStandardError()).trimmed();
-  EXPECT_FALSE(said.isEmpty());
+  EXPECT_TRUE(said.startsWith("gbaview: ")) << said.toStdString();
   EXPECT_FALSE(said.contains('\n')) << said.toStdString();
-  EXPECT_TRUE(said.contains("display")) << said.toStdString();
-  EXPECT_TRUE(said.contains(GetParam().named)) << said.toStdString();
+  for (const char* words : GetParam().says) EXPECT_TRUE(said.contains(words)) << said.toStdString();
+  EXPECT_FALSE(said.contains(GetParam().saysNot)) << said.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Displays, ProgramWithoutDisplay,
-    ::testing::Values(Surroundings{"NoneSet", {}, "DISPLAY"},
-                      Surroundings{"NoServerAtDisplay", {{"DISPLAY", ":9999"}}, ":9999"},
-                      Surroundings{"NoServerAtDisplayForXcb",
-                                   {{"DISPLAY", ":9999"}, {"QT_QPA_PLATFORM", "xcb"}},
-                                   ":9999"}),
+    Causes, ProgramThatCannotStart,
+    ::testing::Values(
+        Surroundings{"NoneSet", {}, {"no display", "DISPLAY"}, "plugin"},
+        Surroundings{"NoServerAtDisplay", {{"DISPLAY", ":9999"}},
+                     {"the display cannot be reached", ":9999"}, "plugin"},
+        Surroundings{"NoServerAtDisplayForXcb", {{"DISPLAY", ":9999"}, {"QT_QPA_PLATFORM", "xcb"}},
+                     {"the display cannot be reached", ":9999"}, "plugin"},
+        Surroundings{"NoSuchPlatformPlugin", {{"DISPLAY", "{live}"}, {"QT_QPA_PLATFORM", "nosuchplugin"}},
+                     {"Could not find the Qt platform plugin \"nosuchplugin\"",
+                      "no Qt platform plugin could be initialized"},
+                     "the display cannot be reached"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // The check leaves a display that answers alone, also when the platform is
 // named outright.
 TEST(ProgramWithDisplay, StartsWithThePlatformNamed) {
   QProcess viewer;
-  viewer.setProcessEnvironment(EnvironmentWith(
-      {"xcb", {{"DISPLAY", qgetenv("DISPLAY").constData()}, {"QT_QPA_PLATFORM", "xcb"}}, ""}));
+  viewer.setProcessEnvironment(EnvironmentWith({"xcb", {{"DISPLAY", "{live}"}, {"QT_QPA_PLATFORM", "xcb"}}, {}, ""}));
   viewer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   viewer.start(QStringLiteral(GBAVIEW_EXECUTABLE), {});
   ASSERT_TRUE(viewer.waitForStarted());
