@@ -11,6 +11,17 @@ namespace {
 
 constexpr const char* kAccessible = "org.a11y.atspi.Accessible";
 
+// One reference to an accessible, (so): its bus name and object path.
+AtSpi::Node ReadReference(const QDBusArgument& reference) {
+  AtSpi::Node node;
+  QDBusObjectPath path;
+  reference.beginStructure();
+  reference >> node.service >> path;
+  reference.endStructure();
+  node.path = path.path();
+  return node;
+}
+
 }  // namespace
 
 bool AtSpi::Connect() {
@@ -37,14 +48,7 @@ QString AtSpi::Text(const Node& node, const char* property) { return Property(no
 std::optional<AtSpi::Node> AtSpi::Parent(const Node& node) {
   const QVariant parent = Property(node, "Parent");
   if (!parent.canConvert<QDBusArgument>()) return std::nullopt;
-  // (so): the bus name and object path.
-  const auto reference = parent.value<QDBusArgument>();
-  Node found;
-  QDBusObjectPath path;
-  reference.beginStructure();
-  reference >> found.service >> path;
-  reference.endStructure();
-  found.path = path.path();
+  const Node found = ReadReference(parent.value<QDBusArgument>());
   if (found.path.isEmpty() || found.path == QLatin1String("/org/a11y/atspi/null")) return std::nullopt;
   return found;
 }
@@ -65,18 +69,9 @@ QList<AtSpi::Node> AtSpi::Children(const Node& node) {
   const QDBusMessage reply = bus_->call(call, QDBus::Block, 5000);
   QList<Node> children;
   if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return children;
-  // a(so): the bus name and object path of each child.
   const auto list = reply.arguments().constFirst().value<QDBusArgument>();
   list.beginArray();
-  while (!list.atEnd()) {
-    Node child;
-    QDBusObjectPath path;
-    list.beginStructure();
-    list >> child.service >> path;
-    list.endStructure();
-    child.path = path.path();
-    children << child;
-  }
+  while (!list.atEnd()) children << ReadReference(list);
   list.endArray();
   return children;
 }
