@@ -2,10 +2,12 @@
 #include <QIcon>
 
 #include "DisplayCheck.h"
+#include "SessionBus.h"
 #include "TApplication.h"
 #include "Unit1.h"
 
 int main(int argc, char** argv) {
+  KeepDBusFromStartingASessionBus();  // none started where there is none
   DisplayCheck display;  // no display to be reached: one line, exit code 1
   TApplication application(argc, argv);
   display.Reached();

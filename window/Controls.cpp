@@ -7,25 +7,27 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QToolTip>
 #include <QtMath>
 
 #include <limits>
 
 #include "DisplayConversion.h"
+#include "ScaledPixels.h"
 
 namespace {
 
 // The picture to a screen reader: while the pointer is on it, its
-// description is what the tooltip says of the pixel under the pointer;
-// otherwise the description it was given.
+// description is the readout of the pixel under the pointer; otherwise the
+// description it was given.
 class PictureAccessibility : public QAccessibleWidget {
  public:
   explicit PictureAccessibility(TImage* image) : QAccessibleWidget(image, QAccessible::Graphic) {}
 
   QString text(QAccessible::Text which) const override {
     if (which == QAccessible::Description) {
-      const QString pixel = static_cast<const TImage*>(widget())->PointedPixelText();
+      const QString pixel = static_cast<const TImage*>(widget())->PointedPixelReadout();
       if (!pixel.isEmpty()) return pixel;
     }
     return QAccessibleWidget::text(which);
@@ -33,17 +35,55 @@ class PictureAccessibility : public QAccessibleWidget {
 };
 
 QAccessibleInterface* PictureAccessibilityFor(const QString&, QObject* object) {
-  auto* image = dynamic_cast<TImage*>(object);
+  auto* image = qobject_cast<TImage*>(object);
   return image ? new PictureAccessibility(image) : nullptr;
 }
 
+// A device pixel of an X11 or Wayland pointer is a whole number; Qt's
+// division by the scale and the multiplication back leave a little less.
+constexpr double kDeviceSlack = 1.0 / 1024;
+
 }  // namespace
 
-TImage::TImage(QWidget* parent) : QWidget(parent) {
+// Qt takes any tooltip down at a wheel event, from a filter on the whole
+// application that sees the event before any control does. Over the
+// picture a notch moves the picture under the resting pointer, as a key
+// does, and the tooltip is to stay and tell the new pixel. This filter is
+// put ahead of the tooltip's own each time the tip is shown, notes whether
+// the tip was up when a wheel event came, and keeps the note for the rest
+// of that round of the event loop, in which the wheel's redraw runs.
+class TipThroughWheel : public QObject {
+ public:
+  using QObject::QObject;
+  bool TipWasUp() const { return tipWasUp_; }
+  void GoFirst() { QCoreApplication::instance()->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Wheel && !tipWasUp_ && QToolTip::isVisible()) {
+      tipWasUp_ = true;
+      QTimer::singleShot(0, this, [this] { tipWasUp_ = false; });
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  bool tipWasUp_ = false;
+};
+
+TImage::TImage(QWidget* parent) : QWidget(parent), tipThroughWheel_(new TipThroughWheel(this)) {
   // paintEvent covers the whole control, so Qt need not clear it first.
   setAttribute(Qt::WA_OpaquePaintEvent);
   // The pixel under the pointer is followed even with no button down.
   setMouseTracking(true);
+  // Qt 6.4 gives a pointer event to the control under the position rounded
+  // to logical pixels: at a scale of 2 or more, the last device pixels of
+  // the picture's last column and row round to 256 and go to the control
+  // around the picture, which passes them on here.
+  if (parent) {
+    parent->setMouseTracking(true);
+    parent->installEventFilter(this);
+  }
   static const bool accessibilityInstalled =
       (QAccessible::installFactory(PictureAccessibilityFor), true);
   (void)accessibilityInstalled;
@@ -82,38 +122,109 @@ void TImage::paintEvent(QPaintEvent* event) {
   }
 }
 
-QString TImage::PointedPixelText() const {
-  return pointed_ && pixelText_ ? pixelText_(*pointed_) : QString();
+QString TImage::PointedPixelReadout() const {
+  return pointed_ && pixelReadout_ ? pixelReadout_(*pointed_) : QString();
+}
+
+// The picture is painted into the window's device pixels with Qt's rule for
+// a scaled image (ImagePixelAt), from where its top-left corner falls; the
+// pointer's position is taken back to the device pixel it is on and put
+// through the same rule.
+std::optional<QPoint> TImage::PixelAt(const QPointF& inWindow) const {
+  const double scale = devicePixelRatio();
+  const QPointF origin = mapTo(window(), QPointF(0, 0)) * scale;
+  const QPointF device = inWindow * scale;
+  const auto column = ImagePixelAt(qFloor(device.x() + kDeviceSlack), {origin.x(), scale, bitmap_.width()});
+  const auto row = ImagePixelAt(qFloor(device.y() + kDeviceSlack), {origin.y(), scale, bitmap_.height()});
+  if (!column || !row) return std::nullopt;
+  return QPoint(*column, *row);
 }
 
 bool TImage::event(QEvent* event) {
-  if (event->type() != QEvent::ToolTip) return QWidget::event(event);
-  // The pointer has rested on the picture: the tooltip comes up after
-  // Qt's usual delay, and from then on follows the pointer.
-  const auto* help = static_cast<QHelpEvent*>(event);
-  PointAt(help->pos(), help->globalPos());
-  if (PointedPixelText().isEmpty()) {
-    QToolTip::hideText();
-    event->ignore();
-  } else {
-    ShowTip();
+  if (event->type() == QEvent::Show && window()->windowHandle()) {
+    window()->windowHandle()->installEventFilter(this);
   }
+  if (event->type() != QEvent::ToolTip) return QWidget::event(event);
+  // The tooltip event gives the position rounded to logical pixels; the
+  // last move gave it exactly.
+  const auto* help = static_cast<QHelpEvent*>(event);
+  RestedAt(pointerAt_.value_or(mapTo(window(), QPointF(help->pos()))), help->globalPos());
+  if (PointedPixelReadout().isEmpty()) event->ignore();
   return true;
 }
 
+// Events of the control around the picture that fall on the picture's own
+// device pixels; and the pointer leaving those pixels for the control
+// around, or leaving it.
+bool TImage::eventFilter(QObject* watched, QEvent* event) {
+  const auto type = event->type();
+  if (watched == window()->windowHandle()) {
+    if (type == QEvent::MouseMove) windowPointer_ = static_cast<QMouseEvent*>(event)->position();
+    return false;
+  }
+  if (watched != parent()) return QWidget::eventFilter(watched, event);
+  if (type == QEvent::MouseMove) {
+    const auto* move = static_cast<QMouseEvent*>(event);
+    const QPointF inWindow = InWindow(*move);
+    if (!PixelAt(inWindow)) {
+      if (pointerAt_) Left();
+      return false;
+    }
+    MovedTo(inWindow, move->globalPosition().toPoint());
+    // Qt starts taking the tip down at the leave; showing it again from a
+    // place off this control keeps it.
+    if (QToolTip::isVisible()) ShowTip();
+  } else if (type == QEvent::Leave && pointerAt_ && !underMouse()) {
+    Left();
+  } else if (type == QEvent::ToolTip && pointerAt_ && PixelAt(*pointerAt_)) {
+    RestedAt(*pointerAt_, static_cast<QHelpEvent*>(event)->globalPos());
+    return true;
+  }
+  return false;
+}
+
 void TImage::mouseMoveEvent(QMouseEvent* event) {
-  const QPointF at = event->position();
-  PointAt(QPoint(qFloor(at.x()), qFloor(at.y())), event->globalPosition().toPoint());
+  MovedTo(InWindow(*event), event->globalPosition().toPoint());
   event->accept();
 }
 
+// Qt 6.4 rounds the position it gives a widget to whole logical pixels;
+// the window's own event, which comes just before, has it exactly.
+QPointF TImage::InWindow(const QMouseEvent& move) const {
+  return windowPointer_.value_or(mapTo(window(), move.position()));
+}
+
+void TImage::MovedTo(const QPointF& inWindow, const QPoint& global) {
+  ++moves_;
+  pointerAt_ = inWindow;
+  PointAt(PixelAt(inWindow), global);
+}
+
+void TImage::RestedAt(const QPointF& inWindow, const QPoint& global) {
+  PointAt(PixelAt(inWindow), global);
+  if (PointedPixelReadout().isEmpty()) {
+    QToolTip::hideText();
+  } else {
+    ShowTip();
+  }
+}
+
+// Qt also sends a leave when the pointer goes on to the last device pixels
+// that the control around passes on; only when no move on the picture
+// follows in the same round of the event loop has the pointer left it.
 void TImage::leaveEvent(QEvent* event) {
-  PointAt(std::nullopt, {});
+  QTimer::singleShot(0, this, [this, movesAtLeave = moves_] {
+    if (moves_ == movesAtLeave) Left();
+  });
   QWidget::leaveEvent(event);
 }
 
+void TImage::Left() {
+  pointerAt_.reset();
+  PointAt(std::nullopt, {});
+}
+
 void TImage::PointAt(std::optional<QPoint> pixel, const QPoint& global) {
-  if (pixel && !QRect(QPoint(0, 0), bitmap_.size()).contains(*pixel)) pixel.reset();
   pointer_ = global;
   if (pixel == pointed_) return;
   pointed_ = pixel;
@@ -123,16 +234,20 @@ void TImage::PointAt(std::optional<QPoint> pixel, const QPoint& global) {
 
 void TImage::PointedPixelChanged() {
   // A tooltip shown while the pointer is on the picture is this one's; a
-  // hidden one waits for the pointer to rest again.
-  if (pointed_ && QToolTip::isVisible()) ShowTip();
+  // hidden one waits for the pointer to rest again, unless it was the wheel
+  // that took it down.
+  if (pointed_ && (QToolTip::isVisible() || tipThroughWheel_->TipWasUp())) ShowTip();
   QAccessibleEvent changed(this, QAccessible::DescriptionChanged);
   QAccessible::updateAccessibility(&changed);
 }
 
 void TImage::ShowTip() {
-  // Tied to the one pixel: Qt hides the tip if the pointer leaves it without
-  // a new text, and a visible tip is updated in place, without a flicker.
-  QToolTip::showText(pointer_, PointedPixelText(), this, QRect(*pointed_, QSize(1, 1)));
+  // Tied to the whole picture: Qt would hide a tip tied to the one pixel
+  // when the pointer's position rounded to logical pixels left it, which at
+  // a scale such as 1.5 happens while the pointer is still on the pixel. A
+  // visible tip is updated in place, without a flicker.
+  QToolTip::showText(pointer_, PointedPixelReadout(), this, rect() & QRect(QPoint(0, 0), bitmap_.size()));
+  tipThroughWheel_->GoFirst();
 }
 
 TLabel::TLabel(QWidget* parent) : QLabel(parent) {}
@@ -232,4 +347,23 @@ TClientArea::TClientArea(QWidget* parent) : QScrollArea(parent) {
   setFocusPolicy(Qt::NoFocus);
   setBackgroundRole(QPalette::Window);
   viewport()->setBackgroundRole(QPalette::Window);
+}
+
+QWidgetList TClientArea::AccessibleControls() const {
+  QWidgetList controls;
+  if (QWidget* content = widget()) {
+    for (QWidget* control : content->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (!control->isWindow()) controls << control;
+    }
+  }
+  for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()}) {
+    if (bar->isVisible()) controls << bar;
+  }
+  return controls;
+}
+
+bool TClientArea::IsLayer(const QWidget* widget) const {
+  return widget && (widget == this || widget == viewport() || widget == this->widget() ||
+                    widget == verticalScrollBar()->parentWidget() ||
+                    widget == horizontalScrollBar()->parentWidget());
 }

@@ -1,5 +1,7 @@
 #include "MessageText.h"
 
+#include <QLayout>
+#include <QMessageBox>
 #include <QPainter>
 #include <QScreen>
 #include <QTextLayout>
@@ -68,4 +70,12 @@ QSizeF MessageText::Lay(QTextLayout& layout, int width) const {
   }
   layout.endLayout();
   return {widest, height};
+}
+
+void ShowWholeText(QMessageBox& box) {
+  auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+  if (!label || !box.layout()) return;
+  auto* shown = new MessageText(box.text(), &box);
+  delete box.layout()->replaceWidget(label, shown);
+  label->hide();
 }

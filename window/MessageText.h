@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QSizeF>
 
+class QMessageBox;
 class QTextLayout;
 
 class MessageText : public QLabel {
@@ -30,3 +31,10 @@ class MessageText : public QLabel {
   // Lays the text out in lines at most width wide; the size it takes.
   QSizeF Lay(QTextLayout& layout, int width) const;
 };
+
+// Puts a MessageText where the box's own label stands. That label stays,
+// hidden, with the same text: the box copies it to the clipboard (Ctrl+C, on
+// Windows) and tells it to screen readers as the box's text. Qt offers no
+// public way to the label, only its object name; where a box has no child of
+// that name, its own label is left to show the text.
+void ShowWholeText(QMessageBox& box);

@@ -72,7 +72,7 @@ bool ReadProgressDialog::Update(std::uint32_t read, std::uint32_t total) {
 void ReadProgressDialog::Show(std::uint32_t total) {
   dialog_ = std::make_unique<Dialog>(window_);
   dialog_->setWindowModality(Qt::ApplicationModal);
-  if (const auto* application = dynamic_cast<TApplication*>(QCoreApplication::instance())) {
+  if (const auto* application = qobject_cast<TApplication*>(QCoreApplication::instance())) {
     dialog_->setWindowTitle(application->Title());
   }
   dialog_->setCancelButtonText(QStringLiteral("Cancel"));

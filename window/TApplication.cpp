@@ -1,8 +1,6 @@
 #include "TApplication.h"
 
 #include <QFileInfo>
-#include <QLabel>
-#include <QLayout>
 #include <QMessageBox>
 #include <QSettings>
 
@@ -10,21 +8,6 @@
 #include "MessageText.h"
 #include "Nowhere.h"
 #include "TForm.h"
-
-namespace {
-
-// Puts MessageText where the box's own label stood. That label stays, hidden,
-// with the same text: the box copies it to the clipboard (Ctrl+C, on
-// Windows) and tells it to screen readers as the box's text.
-void ShowWholeText(QMessageBox& box) {
-  auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-  if (!label || !box.layout()) return;  // Qt's own label shows it, then
-  auto* shown = new MessageText(box.text(), &box);
-  delete box.layout()->replaceWidget(label, shown);
-  label->hide();
-}
-
-}  // namespace
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
   // The program keeps no settings, but Qt's file dialog saves its own (the
@@ -49,7 +32,7 @@ QString TApplication::Title() const {
 // stand in the middle of the screen.
 QWidget* TApplication::MainWindow() const {
   for (QWidget* window : topLevelWidgets()) {
-    if (dynamic_cast<TForm*>(window) && window->isVisible()) return window;
+    if (qobject_cast<TForm*>(window) && window->isVisible()) return window;
   }
   return activeWindow();
 }
@@ -64,7 +47,7 @@ void TApplication::ShowException(const char* message) {
 
 void ReportFailure(const char* message) noexcept {
   try {
-    if (auto* application = dynamic_cast<TApplication*>(QCoreApplication::instance())) {
+    if (auto* application = qobject_cast<TApplication*>(QCoreApplication::instance())) {
       application->ShowException(message);
     }
   } catch (...) {

@@ -8,6 +8,7 @@
 #include <utility>
 
 class TApplication : public QApplication {
+  Q_OBJECT
  public:
   TApplication(int& argc, char** argv);
 

@@ -5,7 +5,9 @@
 #include <QVariant>
 #include <QWindow>
 
-TForm::TForm(QWidget* parent) : QWidget(parent) {}
+#include "WindowAccessibility.h"
+
+TForm::TForm(QWidget* parent) : QWidget(parent) { InstallWindowAccessibility(); }
 
 void TForm::PaintNow() {
   repaint();

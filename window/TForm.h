@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class TForm : public QWidget {
+  Q_OBJECT
  public:
   explicit TForm(QWidget* parent = nullptr);
 

@@ -95,7 +95,7 @@ TForm1::TForm1(QWidget* parent) : TForm(parent) {
   // Every control holds its stored settings by now, and nothing is wired
   // yet, so loading them raised no event.
   FormCreate();
-  Image1->SetPixelText([this](QPoint pixel) { return PixelReadout(pixel); });
+  Image1->SetPixelReadout([this](QPoint pixel) { return PixelReadout(pixel); });
   setAcceptDrops(true);
   new WheelToScrollBars(Image1, ScrollBar1, ScrollBar2);
   connect(Button1, &QPushButton::clicked, this, Handler(this, &TForm1::Button1Click));

@@ -22,9 +22,10 @@ namespace testing_support {
 // Starts the built program on the platform named (Qt's choice when none is)
 // as with a screen reader running, so that it shows its controls on the
 // accessibility bus, and with a home of its own, so that a file it writes
-// there shows. extra is set on top.
+// there shows. extra is set on top, and the variables named in unset are
+// left out.
 inline bool StartProgram(QProcess& program, const char* executable, const std::filesystem::path& home,
-                         const QProcessEnvironment& extra = {}) {
+                         const QProcessEnvironment& extra = {}, const QStringList& unset = {}) {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
   environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
@@ -33,6 +34,7 @@ inline bool StartProgram(QProcess& program, const char* executable, const std::f
     environment.remove(QString::fromLatin1(name));
   }
   environment.insert(extra);
+  for (const QString& name : unset) environment.remove(name);
   program.setProcessEnvironment(environment);
   program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   program.start(QString::fromUtf8(executable), {});

@@ -72,12 +72,13 @@ inline std::string StartSessionBus(pid_t& pid) {
 
 namespace testing_support {
 
-// A private Xvfb with one screen of 1024 x 768 at 24 bits, reached by no
+// A private Xvfb with one screen of 1920 x 1200 at 24 bits (room for the
+// window at twice its size), reached by no
 // network; returns its display's name (":<n>"), or nothing when it did not
 // come up.
 inline std::string StartXvfb(pid_t& pid) {
   const std::string display = StartServer(
-      pid, {"Xvfb", "-displayfd", "{fd}", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+      pid, {"Xvfb", "-displayfd", "{fd}", "-screen", "0", "1920x1200x24", "-nolisten", "tcp"});
   return display.empty() ? std::string() : ":" + display;
 }
 

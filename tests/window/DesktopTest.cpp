@@ -12,6 +12,7 @@
 
 #include "Commands.h"
 #include "Frame.h"
+#include "MessageText.h"
 #include "TApplication.h"
 #include "TempDir.h"
 #include "WindowHelpers.h"
@@ -266,6 +267,44 @@ TEST_F(DesktopTest, NameThatLooksLikeMarkupIsShownAsItIs) {
   });
   ASSERT_TRUE(shown.has_value());
   EXPECT_EQ(shown->text.toStdString(), message);
+}
+
+// The box's text is put in the program's own label where Qt's label can be
+// found by its object name; where it cannot (a Qt that names it otherwise,
+// here a label renamed), Qt's label stays and shows the whole text itself.
+TEST(FailureBoxText, ShowsTheWholeTextWithOrWithoutQtsLabelFound) {
+  const QString message = QStringLiteral("Cannot open \"/a/folder/with a name/file.bin\": "
+                                         "Permission denied, and a few words more to wrap the line.");
+  for (const bool found : {true, false}) {
+    SCOPED_TRACE(found ? "Qt's label found" : "Qt's label not found");
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("gbaview"), message, QMessageBox::Ok);
+    auto* qtLabel = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    ASSERT_NE(qtLabel, nullptr) << "this Qt names its label otherwise";
+    if (!found) qtLabel->setObjectName(QStringLiteral("renamed"));
+    ShowWholeText(box);
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+
+    QLabel* shown = ShownText(box);
+    ASSERT_NE(shown, nullptr) << "no text shown";
+    EXPECT_EQ(shown->text(), message);
+    EXPECT_EQ(shown == qtLabel, !found);
+    EXPECT_EQ(qtLabel->isVisible(), !found);
+    EXPECT_EQ(qtLabel->text(), message) << "the box's text, for the clipboard and screen readers";
+    // Shown whole: inside the box and as high as its text needs.
+    EXPECT_TRUE(box.rect().contains(QRect(shown->mapTo(&box, QPoint(0, 0)), shown->size())));
+    if (shown->hasHeightForWidth()) {
+      EXPECT_GE(shown->height(), shown->heightForWidth(shown->width()));
+    } else {
+      EXPECT_GE(shown->width(), shown->sizeHint().width());
+      EXPECT_GE(shown->height(), shown->sizeHint().height());
+    }
+    int textsShown = 0;
+    for (const QLabel* label : box.findChildren<QLabel*>()) {
+      textsShown += label->isVisible() && label->text() == message;
+    }
+    EXPECT_EQ(textsShown, 1) << "the text is shown once";
+  }
 }
 
 }  // namespace

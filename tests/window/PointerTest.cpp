@@ -20,6 +20,8 @@ using namespace testing_support;
 
 namespace {
 
+void Wheel(TForm1& form, QWidget* over, QPoint angle, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
 class PointerTest : public ShownWindowTest {
  public:
   using ShownWindowTest::form;  // the readout cases drive the window
@@ -168,6 +170,23 @@ TEST_F(PointerTest, ARedrawUnderTheRestingPointerIsToldAtOnceAndLeavingEndsIt) {
   EXPECT_EQ(PictureDescription(), form->Image1->accessibleDescription()) << "the picture as a whole";
 }
 
+// Qt takes every tooltip down at a wheel event; over the picture a notch
+// moves the picture under the resting pointer, as a key does, and the
+// tooltip stays and tells the new pixel, in both directions.
+TEST_F(PointerTest, AWheelNotchUnderTheRestingPointerKeepsTheTooltipAndTellsTheNewPixel) {
+  const auto bytes = CountingBytes(0x40000);
+  Open(dir.Write("data.bin", bytes));
+  Draw();
+  EXPECT_EQ(TipAt({3, 0}), Readout(6, bytes));
+  const std::uint32_t rows = static_cast<std::uint32_t>(QApplication::wheelScrollLines());
+  for (const auto& [notch, row] : {std::pair{-120, rows}, std::pair{120, 0u}}) {
+    Wheel(*form, form->Image1, {0, notch});
+    EXPECT_TRUE(QToolTip::isVisible()) << "notch " << notch;
+    EXPECT_EQ(QToolTip::text(), Readout(row * 480 + 6, bytes)) << "notch " << notch;
+    EXPECT_EQ(PictureDescription(), Readout(row * 480 + 6, bytes));
+  }
+}
+
 // A drag as the window system delivers it: enter, a move, and the drop, to
 // the window at a point over the picture; Qt finds the control to take it.
 struct DragResult {
@@ -308,7 +327,7 @@ TEST_F(PointerTest, ADroppedFolderIsReportedAsOpenReportsIt) {
 // A wheel event to the window at the centre of a control; Qt finds the
 // control under the pointer. (The real wheel, which Qt also passes on to
 // the controls around when refused, is tried on the X server.)
-void Wheel(TForm1& form, QWidget* over, QPoint angle, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+void Wheel(TForm1& form, QWidget* over, QPoint angle, Qt::KeyboardModifiers modifiers) {
   const QPointF at = over->mapTo(&form, QPointF(over->rect().center()));
   QWheelEvent wheel(at, form.mapToGlobal(at), QPoint(), angle, Qt::NoButton, modifiers,
                     Qt::NoScrollPhase, false);

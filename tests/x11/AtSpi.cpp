@@ -11,6 +11,17 @@ namespace {
 
 constexpr const char* kAccessible = "org.a11y.atspi.Accessible";
 
+// One reference to an accessible, (so): its bus name and object path.
+AtSpi::Node ReadReference(const QDBusArgument& reference) {
+  AtSpi::Node node;
+  QDBusObjectPath path;
+  reference.beginStructure();
+  reference >> node.service >> path;
+  reference.endStructure();
+  node.path = path.path();
+  return node;
+}
+
 }  // namespace
 
 bool AtSpi::Connect() {
@@ -22,14 +33,24 @@ bool AtSpi::Connect() {
   return bus_->isConnected();
 }
 
-QString AtSpi::Text(const Node& node, const char* property) {
+QVariant AtSpi::Property(const Node& node, const char* property) {
   QDBusMessage call = QDBusMessage::createMethodCall(node.service, node.path,
                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
                                                      QStringLiteral("Get"));
   call << QString::fromLatin1(kAccessible) << QString::fromLatin1(property);
   const QDBusMessage reply = bus_->call(call, QDBus::Block, 5000);
   if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
-  return reply.arguments().constFirst().value<QDBusVariant>().variant().toString();
+  return reply.arguments().constFirst().value<QDBusVariant>().variant();
+}
+
+QString AtSpi::Text(const Node& node, const char* property) { return Property(node, property).toString(); }
+
+std::optional<AtSpi::Node> AtSpi::Parent(const Node& node) {
+  const QVariant parent = Property(node, "Parent");
+  if (!parent.canConvert<QDBusArgument>()) return std::nullopt;
+  const Node found = ReadReference(parent.value<QDBusArgument>());
+  if (found.path.isEmpty() || found.path == QLatin1String("/org/a11y/atspi/null")) return std::nullopt;
+  return found;
 }
 
 QString AtSpi::RoleName(const Node& node) {
@@ -48,18 +69,9 @@ QList<AtSpi::Node> AtSpi::Children(const Node& node) {
   const QDBusMessage reply = bus_->call(call, QDBus::Block, 5000);
   QList<Node> children;
   if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return children;
-  // a(so): the bus name and object path of each child.
   const auto list = reply.arguments().constFirst().value<QDBusArgument>();
   list.beginArray();
-  while (!list.atEnd()) {
-    Node child;
-    QDBusObjectPath path;
-    list.beginStructure();
-    list >> child.service >> path;
-    list.endStructure();
-    child.path = path.path();
-    children << child;
-  }
+  while (!list.atEnd()) children << ReadReference(list);
   list.endArray();
   return children;
 }
@@ -91,7 +103,7 @@ std::optional<AtSpi::Node> AtSpi::FindNode(const QString& roleName, Matches matc
 std::optional<AtSpi::Found> AtSpi::Find(const QString& roleName, const QString& namePrefix) {
   const auto node = FindNode(roleName, [&](const Node& n) { return Text(n, "Name").startsWith(namePrefix); });
   if (!node) return std::nullopt;
-  return Found{Text(*node, "Name"), Text(*node, "Description")};
+  return Found{Text(*node, "Name"), Text(*node, "Description"), *node};
 }
 
 bool AtSpi::HoldsText(const QString& roleName, const QString& text) {

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QList>
 #include <QString>
+#include <QVariant>
 
 #include <optional>
 
@@ -13,10 +15,12 @@ class AtSpi {
   struct Node {
     QString service;  // the program's name on the accessibility bus
     QString path;
+    bool operator==(const Node&) const = default;
   };
   struct Found {
     QString name;
     QString description;
+    Node node;
   };
 
   // Connects to the accessibility bus of the session bus in the environment.
@@ -30,14 +34,19 @@ class AtSpi {
   // whose text, as a text field holds it, is text.
   bool HoldsText(const QString& roleName, const QString& text);
 
+  QString RoleName(const Node& node);
+  QString Name(const Node& node) { return Text(node, "Name"); }
+  QList<Node> Children(const Node& node);
+  // The accessible that node gives as its parent; nothing at the top.
+  std::optional<Node> Parent(const Node& node);
+
  private:
   QString Text(const Node& node, const char* property);
-  QString RoleName(const Node& node);
+  QVariant Property(const Node& node, const char* property);
   QString Contents(const Node& node);
   // The first accessible of role roleName for which matches holds.
   template <typename Matches>
   std::optional<Node> FindNode(const QString& roleName, Matches matches);
-  QList<Node> Children(const Node& node);
 
   std::optional<QDBusConnection> bus_;
 };

@@ -6,13 +6,20 @@
 #include <QImage>
 #include <QPixmap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QThread>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -56,7 +63,16 @@ QRect Geometry(const QString& window) {
 class Program : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(testing_support::StartProgram(viewer, GBAVIEW_EXECUTABLE, home.path()));
+    QProcessEnvironment extra;
+    QStringList unset;
+    if (scale != 1) extra.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale));
+    if (!sessionBus) {
+      // As under ssh -X or in a bare X session: no session bus named, and
+      // none at its usual place in the runtime folder.
+      unset << QStringLiteral("DBUS_SESSION_BUS_ADDRESS");
+      extra.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(runtime.path().string()));
+    }
+    ASSERT_TRUE(testing_support::StartProgram(viewer, GBAVIEW_EXECUTABLE, home.path(), extra, unset));
     window = XDoTool({"search", "--sync", "--name", "^Form1$"}).section('\n', 0, 0);
     ASSERT_FALSE(window.isEmpty());
     origin = Geometry(window).topLeft();
@@ -71,8 +87,12 @@ class Program : public ::testing::Test {
     XDoTool({"mousemove", "--sync", "0", "0"});
   }
 
-  void MoveTo(QPoint inWindow) {
-    const QPoint at = origin + inWindow;
+  // A place in the window in its own (logical) pixels, as the screen has it.
+  QPoint OnScreen(QPoint inWindow) const {
+    return origin + QPoint(qRound(inWindow.x() * scale), qRound(inWindow.y() * scale));
+  }
+  void MoveTo(QPoint inWindow) { MoveToScreen(OnScreen(inWindow)); }
+  void MoveToScreen(QPoint at) {
     XDoTool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
   }
   void Click(QPoint inWindow, const char* button = "1") {
@@ -169,14 +189,21 @@ class Program : public ::testing::Test {
     return {};
   }
 
+  // The picture as the screen shows it, in device pixels: 256 x 256 at
+  // scale 1.
   QImage Picture() {
+    const QPoint corner = OnScreen({8, 8});
+    const int side = qRound(256 * scale);
     return QGuiApplication::primaryScreen()
-        ->grabWindow(0, origin.x() + 8, origin.y() + 8, 256, 256)
+        ->grabWindow(0, corner.x(), corner.y(), side, side)
         .toImage()
         .convertToFormat(QImage::Format_RGB32);
   }
 
+  double scale = 1;  // QT_SCALE_FACTOR for the viewer
+  bool sessionBus = true;  // the tests' own, or none at all
   TempDir home;
+  TempDir runtime;  // the runtime folder where there is no session bus
   TempDir files;  // the files a test opens
   QProcess viewer;
   QString window;
@@ -227,9 +254,50 @@ TEST_F(Program, FailureAfterTheDialogIsCentredOverTheWindow) {
   EXPECT_EQ(viewer.state(), QProcess::Running);
 }
 
-// Qt's file dialog keeps its last folder and view in the user's settings
-// unless told otherwise; the viewer writes no file at all.
-TEST_F(Program, UsingTheFileDialogWritesNoFile) {
+// The files in a folder and below it.
+std::vector<std::string> FilesIn(const std::filesystem::path& folder) {
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    found.push_back(entry.path().string());
+  }
+  return found;
+}
+
+// The processes that carry HOME=home in their environment, as whatever the
+// viewer started does, by id with their command lines.
+std::vector<std::pair<pid_t, std::string>> ProcessesWithHome(const std::filesystem::path& home) {
+  const std::string mark = "HOME=" + home.string();
+  std::vector<std::pair<pid_t, std::string>> found;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const auto read = [&](const char* file) {
+      std::ifstream in(entry.path() / file, std::ios::binary);
+      return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string environment = '\0' + read("environ") + '\0';
+    if (environment.find('\0' + mark + '\0') == std::string::npos) continue;
+    std::string command = read("cmdline");
+    std::replace(command.begin(), command.end(), '\0', ' ');
+    found.emplace_back(static_cast<pid_t>(std::stol(name)), command);
+  }
+  return found;
+}
+
+// Started with the tests' session bus, or with none at all, where D-Bus
+// would start a bus of its own: the viewer writes no file, neither in the
+// home nor in the runtime folder (Qt's file dialog keeps its last folder
+// and view in the user's settings unless told otherwise), and once it has
+// ended nothing it started is left running.
+class ProgramOnSession : public Program, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    sessionBus = GetParam();
+    Program::SetUp();
+  }
+};
+
+TEST_P(ProgramOnSession, WritesNoFileAndLeavesNothingRunning) {
   QStringList before;
   ShowTheDialog(before);
   if (HasFatalFailure()) return;
@@ -238,15 +306,25 @@ TEST_F(Program, UsingTheFileDialogWritesNoFile) {
   // Once Draw shows the fill colour, the Open that ran the dialog is over.
   const QRgb fill = Rgb16ToRgb32(viewer::kFillPixel);
   ASSERT_TRUE(DrawUntil([&] { return Picture().pixel(0, 0) == fill; }));
+  viewer.terminate();
+  ASSERT_TRUE(viewer.waitForFinished(10000));
 
-  std::vector<std::string> written;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(home.path())) {
-    written.push_back(entry.path().string());
-  }
+  std::vector<std::string> written = FilesIn(home.path());
+  for (std::string& file : FilesIn(runtime.path())) written.push_back(std::move(file));
   EXPECT_TRUE(written.empty()) << "the viewer wrote " << ::testing::PrintToString(written);
+  const auto left = ProcessesWithHome(home.path());
+  std::vector<std::string> commands;
+  for (const auto& [pid, command] : left) {
+    commands.push_back(command);
+    ::kill(pid, SIGKILL);
+  }
+  EXPECT_TRUE(commands.empty()) << "left running: " << ::testing::PrintToString(commands);
 }
 
-TEST_F(Program, PointingAtAPixelShowsItsPositionAndColourInATooltip) {
+INSTANTIATE_TEST_SUITE_P(Buses, ProgramOnSession, ::testing::Bool(),
+                         [](const auto& test) { return std::string(test.param ? "TestsBus" : "NoSessionBus"); });
+
+TEST_F(Program, PointingAtAPixelShowsItsPositionAndColourInATooltipThatFollows) {
   const auto bytes = CountingBytes(0x20000);
   OpenAndDraw(bytes);
   if (HasFatalFailure()) return;
@@ -268,6 +346,13 @@ TEST_F(Program, PointingAtAPixelShowsItsPositionAndColourInATooltip) {
     shown = tip();
     return shown && shown->name == Readout(2 * (5 * 240 + 38), bytes);
   }, 3000)) << (shown ? shown->name.toStdString() : "no tooltip");
+  // ...stays up over a notch of the real wheel and tells the pixel now
+  // drawn there, 3 rows on, as after a key that moves the picture...
+  XDoTool({"click", "5"});
+  EXPECT_TRUE(WaitUntil([&] {
+    shown = tip();
+    return shown && shown->name == Readout(2 * (8 * 240 + 38), bytes);
+  }, 5000)) << (shown ? shown->name.toStdString() : "the tooltip went");
   // ...and goes when the pointer leaves the picture.
   MoveTo({8 + 100, 296 + 6});  // over the label
   EXPECT_TRUE(WaitUntil([&] { return !tip().has_value(); }, 5000)) << "the tooltip stayed";
@@ -290,14 +375,73 @@ TEST_F(Program, WheelOverThePictureMovesTheCoarseBarAndTakesNoWidth) {
   EXPECT_EQ(shown->name.toStdString(), "0x000005A0") << "3 x 240 x 2: the width was not taken";
 }
 
+// A screen reader meets the window as a frame named by its caption, with
+// every control straight under it, no empty layer between; walking up from
+// any control leads back to that frame. Where the window is made smaller
+// than its controls, the scroll bars it shows join them.
+TEST_F(Program, ScreenReaderMeetsTheControlsStraightUnderAFrameNamedForm1) {
+  AtSpi screenReader;
+  ASSERT_TRUE(screenReader.Connect()) << "no accessibility bus";
+  std::optional<AtSpi::Found> frame;
+  ASSERT_TRUE(WaitUntil([&] { return (frame = screenReader.Find("frame", "Form1")).has_value(); }))
+      << "no frame named Form1";
+  EXPECT_EQ(frame->name.toStdString(), "Form1");
+  const auto top = screenReader.Parent(frame->node);
+  ASSERT_TRUE(top.has_value());
+  EXPECT_EQ(screenReader.RoleName(*top).toStdString(), "application");
+
+  const auto under = [&] {
+    std::vector<std::string> met;
+    for (const AtSpi::Node& node : screenReader.Children(frame->node)) {
+      met.push_back((screenReader.RoleName(node) + " \"" + screenReader.Name(node) + "\"").toStdString());
+    }
+    return met;
+  };
+  // From any control up: at most the one widget the controls stand on, and
+  // then the frame; the control stands at its own place among the children
+  // of each.
+  const auto leadsToTheFrame = [&](const AtSpi::Node& control) {
+    AtSpi::Node at = control;
+    for (int step = 0; step < 2; ++step) {
+      const auto parent = screenReader.Parent(at);
+      if (!parent) return ::testing::AssertionFailure() << "no parent at step " << step;
+      const QList<AtSpi::Node> siblings = screenReader.Children(*parent);
+      if (!siblings.contains(control)) {
+        return ::testing::AssertionFailure() << "not among its parent's children at step " << step;
+      }
+      if (*parent == frame->node) return ::testing::AssertionSuccess();
+      at = *parent;
+    }
+    return ::testing::AssertionFailure() << "the frame is not reached in two steps";
+  };
+  const std::vector<std::string> controls = {
+      "graphic \"Picture\"",           "push button \"Open File\"", "push button \"Draw\"",
+      "label \"Label1\"",              "scroll bar \"Coarse offset\"", "text \"Row width\"",
+      "scroll bar \"Fine offset\""};
+  EXPECT_EQ(under(), controls);
+  for (const AtSpi::Node& control : screenReader.Children(frame->node)) {
+    EXPECT_TRUE(leadsToTheFrame(control)) << screenReader.Name(control).toStdString();
+  }
+
+  XDoTool({"windowsize", window, "200", "150"});
+  std::vector<std::string> withBars = controls;
+  withBars.insert(withBars.end(), {"scroll bar \"\"", "scroll bar \"\""});
+  EXPECT_TRUE(WaitUntil([&] { return under() == withBars; }, 5000))
+      << ::testing::PrintToString(under());
+  for (const AtSpi::Node& control : screenReader.Children(frame->node)) {
+    EXPECT_TRUE(leadsToTheFrame(control)) << screenReader.RoleName(control).toStdString();
+  }
+}
+
 }  // namespace
 
 namespace {
 
 struct Surroundings {
   const char* name;
-  std::vector<std::pair<const char*, const char*>> set;  // the rest unset
-  const char* named;  // what the line must name
+  std::vector<std::pair<const char*, const char*>> set;  // the rest unset; "{live}" is the tests' display
+  std::vector<const char*> says;  // what the line must say
+  const char* saysNot;            // and what it must not
 };
 
 void PrintTo(const Surroundings& c, std::ostream* out) { *out << c.name; }
@@ -305,16 +449,19 @@ void PrintTo(const Surroundings& c, std::ostream* out) { *out << c.name; }
 QProcessEnvironment EnvironmentWith(const Surroundings& c) {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) environment.remove(name);
-  for (const auto& [name, value] : c.set) environment.insert(name, value);
+  for (const auto& [name, value] : c.set) {
+    environment.insert(name, value == std::string_view("{live}") ? qEnvironmentVariable("DISPLAY") : value);
+  }
   return environment;
 }
 
-class ProgramWithoutDisplay : public ::testing::TestWithParam<Surroundings> {};
+class ProgramThatCannotStart : public ::testing::TestWithParam<Surroundings> {};
 
-// No display to be had, or one that no server answers at (nothing listens
-// at :9999 here): one line that names the display, and exit code 1 rather
-// than Qt's abort.
-TEST_P(ProgramWithoutDisplay, SaysSoInOneLineAndStops) {
+// No display to be had, one that no server answers at (nothing listens at
+// :9999 here), or a live display and a platform plugin that does not
+// exist: one line that gives the cause, and exit code 1 rather than Qt's
+// abort. Only where the display is the cause does the line blame it.
+TEST_P(ProgramThatCannotStart, SaysWhyInOneLineAndStops) {
   QProcess viewer;
   viewer.setProcessEnvironment(EnvironmentWith(GetParam()));
   viewer.start(QStringLiteral(GBAVIEW_EXECUTABLE), {});
@@ -322,27 +469,31 @@ TEST_P(ProgramWithoutDisplay, SaysSoInOneLineAndStops) {
   EXPECT_EQ(viewer.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(viewer.exitCode(), 1);
   const QString said = QString::fromUtf8(viewer.readAllStandardError()).trimmed();
-  EXPECT_FALSE(said.isEmpty());
+  EXPECT_TRUE(said.startsWith("gbaview: ")) << said.toStdString();
   EXPECT_FALSE(said.contains('\n')) << said.toStdString();
-  EXPECT_TRUE(said.contains("display")) << said.toStdString();
-  EXPECT_TRUE(said.contains(GetParam().named)) << said.toStdString();
+  for (const char* words : GetParam().says) EXPECT_TRUE(said.contains(words)) << said.toStdString();
+  EXPECT_FALSE(said.contains(GetParam().saysNot)) << said.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Displays, ProgramWithoutDisplay,
-    ::testing::Values(Surroundings{"NoneSet", {}, "DISPLAY"},
-                      Surroundings{"NoServerAtDisplay", {{"DISPLAY", ":9999"}}, ":9999"},
-                      Surroundings{"NoServerAtDisplayForXcb",
-                                   {{"DISPLAY", ":9999"}, {"QT_QPA_PLATFORM", "xcb"}},
-                                   ":9999"}),
+    Causes, ProgramThatCannotStart,
+    ::testing::Values(
+        Surroundings{"NoneSet", {}, {"no display", "DISPLAY"}, "plugin"},
+        Surroundings{"NoServerAtDisplay", {{"DISPLAY", ":9999"}},
+                     {"the display cannot be reached", ":9999"}, "plugin"},
+        Surroundings{"NoServerAtDisplayForXcb", {{"DISPLAY", ":9999"}, {"QT_QPA_PLATFORM", "xcb"}},
+                     {"the display cannot be reached", ":9999"}, "plugin"},
+        Surroundings{"NoSuchPlatformPlugin", {{"DISPLAY", "{live}"}, {"QT_QPA_PLATFORM", "nosuchplugin"}},
+                     {"Could not find the Qt platform plugin \"nosuchplugin\"",
+                      "no Qt platform plugin could be initialized"},
+                     "the display cannot be reached"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // The check leaves a display that answers alone, also when the platform is
 // named outright.
 TEST(ProgramWithDisplay, StartsWithThePlatformNamed) {
   QProcess viewer;
-  viewer.setProcessEnvironment(EnvironmentWith(
-      {"xcb", {{"DISPLAY", qgetenv("DISPLAY").constData()}, {"QT_QPA_PLATFORM", "xcb"}}, ""}));
+  viewer.setProcessEnvironment(EnvironmentWith({"xcb", {{"DISPLAY", "{live}"}, {"QT_QPA_PLATFORM", "xcb"}}, {}, ""}));
   viewer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   viewer.start(QStringLiteral(GBAVIEW_EXECUTABLE), {});
   ASSERT_TRUE(viewer.waitForStarted());
@@ -353,5 +504,105 @@ TEST(ProgramWithDisplay, StartsWithThePlatformNamed) {
   viewer.kill();
   viewer.waitForFinished();
 }
+
+}  // namespace
+
+namespace {
+
+// The viewer on a scaled display (QT_SCALE_FACTOR): resting the pointer on
+// any screen pixel of the picture names the word whose colour is on that
+// screen pixel, read back from the screen.
+class ScaledProgram : public Program, public ::testing::WithParamInterface<double> {
+ protected:
+  void SetUp() override {
+    scale = GetParam();
+    Program::SetUp();
+  }
+};
+
+constexpr const char* kPictureAsAWhole = "The file's words drawn as colours, row after row";
+
+// Device pixels of the picture where the screen's colour changes between
+// two neighbours along a line (the last device pixel of one picture pixel
+// and the first of the next): among the first eight and the last eight.
+std::vector<QPoint> EdgesAlong(const QImage& shown, QPoint from, QPoint step) {
+  std::vector<QPoint> found;
+  const int length = shown.width();
+  for (int i = 0; i + 1 < length; ++i) {
+    if (i >= 8 && i < length - 9) continue;
+    const QPoint at = from + step * i;
+    if (shown.pixel(at) != shown.pixel(at + step)) {
+      found.push_back(at);
+      found.push_back(at + step);
+    }
+  }
+  return found;
+}
+
+TEST_P(ScaledProgram, ReadoutNamesTheColourOnTheScreenPixelUnderThePointer) {
+  std::mt19937 random(14);
+  std::vector<std::uint8_t> bytes(0x20000);
+  for (auto& byte : bytes) byte = static_cast<std::uint8_t>(random());
+  OpenThroughDialog(files.Write("random.bin", bytes));
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(DrawUntil([&] { return Picture().pixel(0, 0) == ExpectedAt(bytes, 0, 0, 0); }))
+      << "not drawn";
+  const QImage shown = Picture();
+  const int last = shown.width() - 1;
+  AtSpi screenReader;
+  ASSERT_TRUE(screenReader.Connect()) << "no accessibility bus";
+  const auto description = [&] {
+    const auto picture = screenReader.Find("graphic", "Picture");
+    return picture ? picture->description : QString();
+  };
+
+  // Along the first, a middle and the last device row and column; across
+  // the last drawn column (239, then the white of the columns not drawn).
+  std::vector<QPoint> probes;
+  for (const int line : {0, last / 2 + 1, last}) {
+    for (const QPoint& p : EdgesAlong(shown, {0, line}, {1, 0})) probes.push_back(p);
+    for (const QPoint& p : EdgesAlong(shown, {line, 0}, {0, 1})) probes.push_back(p);
+  }
+  const int lastDrawn = qRound(240 * scale) - 1;
+  for (int x = lastDrawn - 3; x <= lastDrawn + 3; ++x) probes.push_back({x, last});
+  ASSERT_GE(probes.size(), 24u);
+
+  const QRegularExpression readout("^0x([0-9A-F]{8}): colour 0x([0-9A-F]{4})");
+  for (const QPoint& probe : probes) {
+    SCOPED_TRACE(::testing::Message() << "screen pixel " << probe.x() << "," << probe.y()
+                                      << " of the picture at scale " << scale);
+    MoveTo({8 + 100, 296 + 6});  // off the picture, over the label
+    ASSERT_TRUE(WaitUntil([&] { return description() == kPictureAsAWhole; }, 5000));
+    MoveToScreen(OnScreen({8, 8}) + probe);
+    QString said;
+    ASSERT_TRUE(WaitUntil([&] { return (said = description()) != kPictureAsAWhole; }, 5000))
+        << "no readout";
+    const QRgb colour = shown.pixel(probe);
+    if (colour == Rgb16ToRgb32(viewer::kWhitePixel)) {
+      EXPECT_EQ(said.toStdString(), "Not drawn yet");
+      continue;
+    }
+    const auto match = readout.match(said);
+    ASSERT_TRUE(match.hasMatch()) << said.toStdString();
+    const auto word = static_cast<std::uint16_t>(match.captured(2).toUInt(nullptr, 16));
+    EXPECT_EQ(Rgb16ToRgb32(viewer::ConvertWord(word)), colour) << said.toStdString();
+    const std::size_t position = match.captured(1).toULongLong(nullptr, 16);
+    ASSERT_LT(position + 1, bytes.size());
+    EXPECT_EQ((bytes[position] | bytes[position + 1] << 8) & 0x7FFF, word) << "the word at its position";
+  }
+
+  // The last screen pixel of the last drawn column on the last row: a
+  // tooltip comes up there and says the same.
+  MoveTo({8 + 100, 296 + 6});
+  MoveToScreen(OnScreen({8, 8}) + QPoint(lastDrawn, last));
+  std::optional<AtSpi::Found> tip;
+  ASSERT_TRUE(WaitUntil([&] { return (tip = screenReader.Find("tool tip")).has_value(); }))
+      << "no tooltip";
+  EXPECT_EQ(tip->name.toStdString(), description().toStdString());
+  EXPECT_TRUE(readout.match(tip->name).hasMatch()) << tip->name.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, ScaledProgram, ::testing::Values(1.5, 2.0),
+                         [](const auto& test) { return test.param == 2 ? std::string("x2") : std::string("x1_5"); });
 
 }  // namespace
