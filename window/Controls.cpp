@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QTimer>
 #include <QToolTip>
+#include <QWindow>
 #include <QtMath>
 
 #include <limits>

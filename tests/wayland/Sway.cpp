@@ -18,7 +18,10 @@
 namespace {
 
 // No bar, no frames, every window floating at the size it asks for, and no
-// focus following the pointer; the last line says that the compositor is
+// focus following the pointer. The main window goes to a whole pixel: sway
+// centres a floating window, at a half pixel where the sizes' difference is
+// odd, and then draws it a half pixel off from where the pointer's
+// coordinates on it are counted. The last line says that the compositor is
 // up, and where.
 constexpr const char* kConfig =
     "xwayland disable\n"
@@ -27,6 +30,7 @@ constexpr const char* kConfig =
     "default_floating_border none\n"
     "focus_follows_mouse no\n"
     "for_window [title=\".*\"] floating enable\n"
+    "for_window [title=\"^Form1$\"] move position 100 100\n"
     "exec echo \"$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY $SWAYSOCK\" >&$SWAY_READY_FD\n";
 
 // Runs a tool of the compositor's and returns what it printed, or nothing

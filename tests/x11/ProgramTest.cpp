@@ -29,6 +29,7 @@
 #include "ScreenChecks.h"
 #include "TempDir.h"
 
+using testing_support::ExpectedAt;
 using testing_support::CountingBytes;
 using testing_support::Readout;
 using testing_support::TempDir;
