@@ -41,17 +41,24 @@ class FastestReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      auto [it, fresh] = fastest.try_emplace(run.run_name.function_name,
-                                             std::numeric_limits<double>::infinity());
+      const std::string& name = run.run_name.function_name;
+      auto [it, fresh] = fastest.try_emplace(name, std::numeric_limits<double>::infinity());
       it->second = std::min(it->second, run.GetAdjustedRealTime());
+      slowest[name] = std::max(slowest[name], run.GetAdjustedRealTime());
     }
   }
-  std::map<std::string, double> fastest;
+  std::map<std::string, double> fastest, slowest;
 };
 
 }  // namespace
 
 int RunWithRatios(int argc, char** argv, const std::vector<Ratio>& ratios) {
+  // Asked for before the command line, which may still say otherwise.
+  std::vector<char*> arguments(argv, argv + argc);
+  char interleave[] = "--benchmark_enable_random_interleaving=true";
+  arguments.insert(arguments.begin() + (argc > 0 ? 1 : 0), interleave);
+  argc = static_cast<int>(arguments.size());
+  argv = arguments.data();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   FastestReporter reporter;
@@ -66,8 +73,10 @@ int RunWithRatios(int argc, char** argv, const std::vector<Ratio>& ratios) {
       ++missing;  // filtered out on the command line
       continue;
     }
-    std::printf("%s: %.2f x %s\n", ratio.label.c_str(), measured->second / baseline->second,
+    std::printf("%s: %.2f x %s", ratio.label.c_str(), measured->second / baseline->second,
                 ratio.baselineWord.c_str());
+    if (ratio.spread) std::printf(", spread %.2f", reporter.slowest[ratio.measured] / measured->second);
+    std::printf("\n");
   }
   return missing == static_cast<int>(ratios.size()) && !ratios.empty() ? 1 : 0;
 }
