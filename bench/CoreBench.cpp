@@ -197,20 +197,23 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(c.name, Frame, c.size, c.offset, c.width)->Repetitions(5);
     ratios.push_back({c.label, c.name, memcpy, "memcpy"});
   }
+  // Timed by the clock on the wall: the calling thread's own processor time
+  // leaves out the load's other threads, and would have far more iterations
+  // run than the time asks.
   for (const LoadCase& c : kLoads) {
     const std::string load = std::string("load-") + c.size, read = "one-thread-read-" + std::string(c.size);
     benchmark::RegisterBenchmark(read.c_str(), OneThreadRead, c.bytes)
-        ->Unit(benchmark::kMillisecond)->Repetitions(c.repetitions);
+        ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(c.repetitions);
     benchmark::RegisterBenchmark(load.c_str(), Load, c.bytes, false)
-        ->Unit(benchmark::kMillisecond)->Repetitions(c.repetitions);
+        ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(c.repetitions);
     ratios.push_back({std::string("load ") + c.size, load, read, "one-thread read", true});
   }
   // The reports of the progress cost nothing beside the reading.
   const std::string quiet = "load-256MiB", told = "load-256MiB-progress";
   benchmark::RegisterBenchmark(quiet.c_str(), Load, 256ull << 20, false)
-      ->Unit(benchmark::kMillisecond)->Repetitions(10);
+      ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(10);
   benchmark::RegisterBenchmark(told.c_str(), Load, 256ull << 20, true)
-      ->Unit(benchmark::kMillisecond)->Repetitions(10);
+      ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(10);
   ratios.push_back({"load 256MiB with progress", told, quiet, "without"});
   return bench::RunWithRatios(argc, argv, ratios);
 }
