@@ -1,5 +1,5 @@
-// The cost of one frame, and of loading a file, against copying the same
-// amount of memory in the same run.
+// The cost of one frame against copying the same amount of memory, and of
+// loading a file against one thread reading it, in the same run.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -7,14 +7,19 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <random>
+#include <stdexcept>
+#include <system_error>
+#include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "Frame.h"
 #include "Loading.h"
 #include "Ratios.h"
-#include "TempDir.h"
 
 namespace {
 
@@ -69,74 +74,59 @@ void Frame(benchmark::State& state, std::uint32_t size, std::uint32_t offset, st
   }
 }
 
-BENCHMARK(bench::MemcpyFrame)->Name("memcpy")->Repetitions(5);
-// Sources from the start of a cache line, from an odd word, from the middle
-// of a 32-byte vector and of a line. The first four lie 32 to 64 bytes below
-// the pixels in the low twelve address bits, where a loop that runs forward
-// waits on its own stores; from byte 2050 they lie 2 KiB apart. A width of
-// 240 moves the two by 32 bytes a row, through every relation.
-BENCHMARK_CAPTURE(Frame, width_256, kAll, 0, 256)->Name("width-256")->Repetitions(5);
-BENCHMARK_CAPTURE(Frame, width_256_2, kAll, 2, 256)->Name("width-256-at-2")->Repetitions(5);
-BENCHMARK_CAPTURE(Frame, width_256_16, kAll, 16, 256)->Name("width-256-at-16")->Repetitions(5);
-BENCHMARK_CAPTURE(Frame, width_256_32, kAll, 32, 256)->Name("width-256-at-32")->Repetitions(5);
-BENCHMARK_CAPTURE(Frame, width_256_2050, kAll, 2050, 256)->Name("width-256-at-2050")->Repetitions(5);
-BENCHMARK_CAPTURE(Frame, width_240, kAll, 0, 240)->Name("width-240")->Repetitions(5);
-BENCHMARK_CAPTURE(Frame, width_240_2, kAll, 2, 240)->Name("width-240-at-2")->Repetitions(5);
-BENCHMARK_CAPTURE(Frame, width_240_16, kAll, 16, 240)->Name("width-240-at-16")->Repetitions(5);
-BENCHMARK_CAPTURE(Frame, width_240_32, kAll, 32, 240)->Name("width-240-at-32")->Repetitions(5);
-// Rows 0-127 inside, rows 128-255 past the end.
-BENCHMARK_CAPTURE(Frame, past_end, 0x10000, 0, 256)->Name("past-end")->Repetitions(5);
-BENCHMARK_CAPTURE(Frame, width_100000, kAll, 0, 100000)->Name("width-100000")->Repetitions(5);
-
-constexpr std::size_t kLoadBytes = 32u << 20;
-constexpr std::size_t kLongLoadBytes = 256u << 20;
-
-// A file of the random bytes, repeated to its size.
-std::string WriteLoadFile(std::size_t bytes) {
-  static testing_support::TempDir dir;
-  std::vector<std::uint8_t> content(bytes);
-  for (std::size_t at = 0; at < bytes; at += Data().size()) {
-    std::copy_n(Data().begin(), std::min(Data().size(), bytes - at),
-                content.begin() + static_cast<std::ptrdiff_t>(at));
+// A file of the random bytes, repeated to its size, where the system keeps
+// it in memory (/dev/shm) if it can, so that a load reads from memory as
+// from the page cache. Removed when the run ends.
+class LoadFiles {
+ public:
+  ~LoadFiles() {
+    std::error_code ignored;
+    for (const auto& [bytes, path] : paths_) std::filesystem::remove(path, ignored);
   }
-  return dir.Write("load-" + std::to_string(bytes) + ".bin", content);
+  const std::string& Of(std::uint64_t bytes) {
+    auto [it, fresh] = paths_.try_emplace(bytes);
+    if (fresh) it->second = Write(bytes);
+    return it->second;
+  }
+
+ private:
+  static std::string Write(std::uint64_t bytes) {
+    const std::filesystem::path shm = "/dev/shm";
+    const auto folder = std::filesystem::is_directory(shm) ? shm : std::filesystem::temp_directory_path();
+    const auto path = (folder / ("gbaview-bench-" + std::to_string(::getpid()) + "-" +
+                                 std::to_string(bytes) + ".bin")).string();
+    std::ofstream out(path, std::ios::binary);
+    for (std::uint64_t at = 0; at < bytes; at += Data().size()) {
+      const auto part = static_cast<std::streamsize>(std::min<std::uint64_t>(Data().size(), bytes - at));
+      out.write(reinterpret_cast<const char*>(Data().data()), part);
+    }
+    if (!out) throw std::runtime_error("cannot write " + path);
+    return path;
+  }
+  std::map<std::uint64_t, std::string> paths_;
+};
+
+LoadFiles& Files() {
+  static LoadFiles files;
+  return files;
 }
 
-const std::string& LoadFilePath() {
-  static const std::string path = WriteLoadFile(kLoadBytes);
-  return path;
-}
-
-void PlainRead(benchmark::State& state) {
-  std::vector<std::uint8_t> buffer(kLoadBytes);
+// What the load is measured against: one thread reading the same file into
+// a buffer of 1 MiB that it reuses, so no page of it is ever new.
+void OneThreadRead(benchmark::State& state, std::uint64_t bytes) {
+  const std::string& path = Files().Of(bytes);
+  std::vector<std::uint8_t> buffer(1u << 20);
   for (auto _ : state) {
-    const int fd = ::open(LoadFilePath().c_str(), O_RDONLY);
-    std::size_t done = 0;
-    while (done < kLoadBytes) {
-      const ssize_t got = ::read(fd, buffer.data() + done, kLoadBytes - done);
-      if (got <= 0) break;
-      done += static_cast<std::size_t>(got);
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    while (::read(fd, buffer.data(), buffer.size()) > 0) {
     }
     ::close(fd);
     benchmark::DoNotOptimize(buffer.data());
   }
 }
 
-void Load(benchmark::State& state) {
-  for (auto _ : state) {
-    auto loaded = viewer::LoadFile(LoadFilePath(), [](std::uint32_t) {});
-    benchmark::DoNotOptimize(loaded.data.get());
-  }
-}
-
-// The same load, told of each piece read as the window's progress is.
-void LongLoad(benchmark::State& state, bool withProgress) {
-  // Loaded once before it is timed, so that neither case meets it first.
-  static const std::string path = [] {
-    auto file = WriteLoadFile(kLongLoadBytes);
-    viewer::LoadFile(file, [](std::uint32_t) {});
-    return file;
-  }();
+void Load(benchmark::State& state, std::uint64_t bytes, bool withProgress) {
+  const std::string& path = Files().Of(bytes);
   std::uint32_t reports = 0;
   viewer::ReadProgress progress;
   if (withProgress) {
@@ -148,30 +138,82 @@ void LongLoad(benchmark::State& state, bool withProgress) {
   for (auto _ : state) {
     auto loaded = viewer::LoadFile(path, [](std::uint32_t) {}, viewer::AllocateBlock, progress);
     benchmark::DoNotOptimize(loaded.data.get());
+    // The window lets a block go at the next Open, before its file dialog
+    // shows: that is no part of the wait for the load.
+    state.PauseTiming();
+    loaded = {};
+    state.ResumeTiming();
   }
   benchmark::DoNotOptimize(reports);
 }
 
-BENCHMARK(PlainRead)->Name("plain-read")->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK(Load)->Name("load-32MiB")->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK_CAPTURE(LongLoad, without, false)->Name("load-256MiB")->Unit(benchmark::kMillisecond)->Repetitions(10);
-BENCHMARK_CAPTURE(LongLoad, with, true)->Name("load-256MiB-progress")->Unit(benchmark::kMillisecond)->Repetitions(10);
+// Each benchmark is named once, here, and its ratio line made from it.
+struct FrameCase {
+  const char* name;
+  const char* label;
+  std::uint32_t size, offset;
+  std::int32_t width;
+};
+
+// Sources from the start of a cache line, from an odd word, from the middle
+// of a 32-byte vector and of a line. The first four lie 32 to 64 bytes below
+// the pixels in the low twelve address bits, where a loop that runs forward
+// waits on its own stores; from byte 2050 they lie 2 KiB apart. A width of
+// 240 moves the two by 32 bytes a row, through every relation.
+const FrameCase kFrames[] = {
+    {"width-256", "frame width-256", kAll, 0, 256},
+    {"width-256-at-2", "frame width-256 from byte 2", kAll, 2, 256},
+    {"width-256-at-16", "frame width-256 from byte 16", kAll, 16, 256},
+    {"width-256-at-32", "frame width-256 from byte 32", kAll, 32, 256},
+    {"width-256-at-2050", "frame width-256 from byte 2050", kAll, 2050, 256},
+    {"width-240", "frame width-240", kAll, 0, 240},
+    {"width-240-at-2", "frame width-240 from byte 2", kAll, 2, 240},
+    {"width-240-at-16", "frame width-240 from byte 16", kAll, 16, 240},
+    {"width-240-at-32", "frame width-240 from byte 32", kAll, 32, 240},
+    // Rows 0-127 inside, rows 128-255 past the end.
+    {"past-end", "frame past-end", 0x10000, 0, 256},
+    {"width-100000", "frame width-100000", kAll, 0, 100000},
+};
+
+struct LoadCase {
+  const char* size;  // as the line names it
+  std::uint64_t bytes;
+  int repetitions;
+};
+
+const LoadCase kLoads[] = {
+    {"32MiB", 32ull << 20, 20},
+    {"1GiB", 1ull << 30, 8},
+    {"3GiB", 3ull << 30, 6},
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return bench::RunWithRatios(argc, argv,
-                              {{"frame width-256", "width-256", "memcpy", "memcpy"},
-                               {"frame width-256 from byte 2", "width-256-at-2", "memcpy", "memcpy"},
-                               {"frame width-256 from byte 16", "width-256-at-16", "memcpy", "memcpy"},
-                               {"frame width-256 from byte 32", "width-256-at-32", "memcpy", "memcpy"},
-                               {"frame width-256 from byte 2050", "width-256-at-2050", "memcpy", "memcpy"},
-                               {"frame width-240", "width-240", "memcpy", "memcpy"},
-                               {"frame width-240 from byte 2", "width-240-at-2", "memcpy", "memcpy"},
-                               {"frame width-240 from byte 16", "width-240-at-16", "memcpy", "memcpy"},
-                               {"frame width-240 from byte 32", "width-240-at-32", "memcpy", "memcpy"},
-                               {"frame past-end", "past-end", "memcpy", "memcpy"},
-                               {"frame width-100000", "width-100000", "memcpy", "memcpy"},
-                               {"load 32MiB", "load-32MiB", "plain-read", "plain read"},
-                               {"load 256MiB with progress", "load-256MiB-progress", "load-256MiB", "without"}});
+  std::vector<bench::Ratio> ratios;
+  const std::string memcpy = "memcpy";
+  benchmark::RegisterBenchmark(memcpy.c_str(), bench::MemcpyFrame)->Repetitions(5);
+  for (const FrameCase& c : kFrames) {
+    benchmark::RegisterBenchmark(c.name, Frame, c.size, c.offset, c.width)->Repetitions(5);
+    ratios.push_back({c.label, c.name, memcpy, "memcpy"});
+  }
+  // Timed by the clock on the wall: the calling thread's own processor time
+  // leaves out the load's other threads, and would have far more iterations
+  // run than the time asks.
+  for (const LoadCase& c : kLoads) {
+    const std::string load = std::string("load-") + c.size, read = "one-thread-read-" + std::string(c.size);
+    benchmark::RegisterBenchmark(read.c_str(), OneThreadRead, c.bytes)
+        ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(c.repetitions);
+    benchmark::RegisterBenchmark(load.c_str(), Load, c.bytes, false)
+        ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(c.repetitions);
+    ratios.push_back({std::string("load ") + c.size, load, read, "one-thread read", true});
+  }
+  // The reports of the progress cost nothing beside the reading.
+  const std::string quiet = "load-256MiB", told = "load-256MiB-progress";
+  benchmark::RegisterBenchmark(quiet.c_str(), Load, 256ull << 20, false)
+      ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(10);
+  benchmark::RegisterBenchmark(told.c_str(), Load, 256ull << 20, true)
+      ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(10);
+  ratios.push_back({"load 256MiB with progress", told, quiet, "without"});
+  return bench::RunWithRatios(argc, argv, ratios);
 }

@@ -31,6 +31,15 @@ void MemcpyFrame(benchmark::State& state) {
 void Fastest::Note(const std::string& name, double seconds) {
   auto [it, fresh] = seconds_.try_emplace(name, seconds);
   if (!fresh) it->second = std::min(it->second, seconds);
+  auto [slow, first] = slowest_.try_emplace(name, seconds);
+  if (!first) slow->second = std::max(slow->second, seconds);
+}
+
+std::optional<double> Fastest::Spread(const std::string& name) const {
+  const auto slow = slowest_.find(name);
+  const std::optional<double> fast = Seconds(name);
+  if (slow == slowest_.end() || !fast) return std::nullopt;
+  return slow->second / *fast;
 }
 
 std::optional<double> Fastest::Seconds(const std::string& name) const {
@@ -67,6 +76,12 @@ class FastestReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 std::optional<Fastest> RunBenchmarks(int argc, char** argv) {
+  // Asked for before the command line, which may still say otherwise.
+  std::vector<char*> arguments(argv, argv + argc);
+  char interleave[] = "--benchmark_enable_random_interleaving=true";
+  arguments.insert(arguments.begin() + (argc > 0 ? 1 : 0), interleave);
+  argc = static_cast<int>(arguments.size());
+  argv = arguments.data();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return std::nullopt;
   FastestReporter reporter;
@@ -83,7 +98,9 @@ int PrintRatios(const Fastest& fastest, const std::vector<Ratio>& ratios) {
       ++missing;  // filtered out on the command line
       continue;
     }
-    std::printf("%s: %.2f x %s\n", ratio.label.c_str(), *value, ratio.baselineWord.c_str());
+    std::printf("%s: %.2f x %s", ratio.label.c_str(), *value, ratio.baselineWord.c_str());
+    if (ratio.spread) std::printf(", spread %.2f", fastest.Spread(ratio.measured).value_or(0));
+    std::printf("\n");
   }
   return missing == static_cast<int>(ratios.size()) && !ratios.empty() ? 1 : 0;
 }

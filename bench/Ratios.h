@@ -1,6 +1,9 @@
-// Runs the registered benchmarks and then prints, for each ratio asked for,
-// one line "<label>: <ratio> x <baseline>" from the fastest repetition of
-// each, so that figures from one run on one machine are compared.
+// Runs the registered benchmarks, their repetitions in a random order so
+// that a measurement and its baseline alternate, and then prints, for each
+// ratio asked for, one line "<label>: <ratio> x <baseline>" from the fastest
+// repetition of each, so that figures from one run on one machine are
+// compared; with ", spread <s>" added where asked, the slowest repetition of
+// the measured one over its fastest.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -20,6 +23,7 @@ struct Ratio {
   std::string measured;     // benchmark name
   std::string baseline;     // benchmark name
   std::string baselineWord; // how the baseline is named in the line
+  bool spread = false;      // whether the line gives the measured one's slowest / fastest
 };
 
 // The real time of the fastest repetition of each benchmark that ran, in
@@ -29,9 +33,11 @@ class Fastest {
   void Note(const std::string& name, double seconds);
   std::optional<double> Seconds(const std::string& name) const;
   std::optional<double> Ratio(const std::string& measured, const std::string& baseline) const;
+  // The slowest repetition over the fastest.
+  std::optional<double> Spread(const std::string& name) const;
 
  private:
-  std::map<std::string, double> seconds_;
+  std::map<std::string, double> seconds_, slowest_;
 };
 
 // Runs the benchmarks that the command line selects, printing Google

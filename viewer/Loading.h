@@ -37,6 +37,10 @@ using DataBlock = std::unique_ptr<std::uint8_t[], FreeBlock>;
 // Obtains size bytes that std::free releases, or null when they cannot be
 // had. Their content does not matter: the loader writes every byte.
 using BlockAllocator = std::uint8_t* (*)(std::uint32_t size);
+// Plain heap memory, on the system's small pages. Huge pages made the
+// faults cheaper but could stall a load for seconds while the system
+// compacted memory to find them; the readers' threads fault their parts of
+// the block in parallel instead.
 std::uint8_t* AllocateBlock(std::uint32_t size) noexcept;
 
 // A file that cannot be loaded; what() is the text to show the user.
@@ -47,29 +51,56 @@ class LoadError : public std::runtime_error {
 
 inline constexpr const char* kOutOfMemory = "Out of memory";
 
+// Throw the LoadError "Cannot open "<path>": <reason>", for a file that
+// cannot be opened or is no regular file, and "Cannot read "<path>":
+// <reason>", for a read that fails.
+[[noreturn]] void FailToOpen(const std::string& path, const std::string& reason);
+[[noreturn]] void FailToRead(const std::string& path, const std::string& reason);
+
 struct LoadedBlock {
   DataBlock data;
   std::uint32_t size = 0;
 };
 
-// With someone to tell, the file is read this much at a time: the progress
-// moves several times a second even from a slow disk, and the reports cost
-// nothing beside the copying.
+// The block is read in pieces of this size, each by whichever thread takes
+// it next, and the progress is told after each: it moves several times a
+// second even from a slow disk, and the reports cost nothing beside the
+// copying.
 inline constexpr std::uint32_t kReadPiece = 4u << 20;
 
-// Told after each piece how many bytes of the block are read so far and how
-// many it holds; returns false to stop the load.
+// Told after each piece how many bytes of the file are read so far, from its
+// start, and how many the block holds; returns false to stop the load.
 using ReadProgress = std::function<bool(std::uint32_t read, std::uint32_t total)>;
 
+// What a load reads: a file's bytes at any position, asked for by several
+// threads at once.
+class FileReader {
+ public:
+  virtual ~FileReader() = default;
+  // Reads up to size bytes at position into target and returns how many it
+  // got: fewer than asked is no failure, and 0 means the file ends at
+  // position. A read that fails throws the LoadError of FailToRead.
+  virtual std::size_t ReadAt(std::uint64_t position, std::uint8_t* target,
+                             std::size_t size) const = 0;
+};
+
 // Opens path read-only (regular files only; a FIFO or device never blocks
-// it), calls blockSizeKnown with the block size before any memory is taken,
-// then reads the file's start into a new block of that size and zeroes what
-// the file did not fill. Without progress the file is read in one go; with
-// it, in pieces of kReadPiece, and when progress asks to stop, the block
-// goes and the result holds no data and size 0. The file is closed on every
-// way out. Throws LoadError naming the file and the reason, or saying
-// kOutOfMemory.
+// it) and loads it with LoadFrom. The file is closed on every way out.
+// Throws LoadError naming the file and the reason, or saying kOutOfMemory.
 LoadedBlock LoadFile(const std::string& path,
+                     const std::function<void(std::uint32_t)>& blockSizeKnown,
+                     BlockAllocator allocate = AllocateBlock,
+                     const ReadProgress& progress = {});
+
+// Calls blockSizeKnown with the block size for a file of length bytes
+// before any memory is taken, then reads the file's start into a new block
+// of that size, on as many threads as the processor runs and the pieces
+// allow, and zeroes what the file did not fill: a file that ends early (it
+// shrank since its length was taken) leaves zeros after its last byte. The
+// threads are gone before it returns. When progress asks to stop, the
+// block goes and the result holds no data and size 0; a read that fails
+// throws its LoadError and leaves no block either.
+LoadedBlock LoadFrom(const FileReader& file, std::uint64_t length,
                      const std::function<void(std::uint32_t)>& blockSizeKnown,
                      BlockAllocator allocate = AllocateBlock,
                      const ReadProgress& progress = {});

@@ -1,14 +1,11 @@
 #include "ReadOnlyFile.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
+#include <system_error>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include "Loading.h"
 
 namespace viewer {
 
@@ -33,23 +30,9 @@ std::size_t ReadOnlyFile::ReadAt(std::uint64_t position, std::uint8_t* target,
   for (;;) {
     const ssize_t got = ::pread(handle_, target, size, static_cast<off_t>(position));
     if (got >= 0) return static_cast<std::size_t>(got);
-    if (errno != EINTR) return 0;
+    // strerror's text may be overwritten by another reader's; this one's is not.
+    if (errno != EINTR) FailToRead(path_, std::generic_category().message(errno));
   }
-}
-
-std::uint8_t* AllocateBlock(std::uint32_t size) noexcept {
-  // A large block goes on 2 MiB pages where the system has them: reading a
-  // file into fresh 4 KiB pages costs a page fault every 4 KiB, and that,
-  // not the copy, was most of the load time.
-  constexpr std::uint32_t kHugePage = 2u << 20;
-  if (size < kHugePage) return static_cast<std::uint8_t*>(std::malloc(size));
-  void* block = nullptr;
-  if (::posix_memalign(&block, kHugePage, size) != 0) return nullptr;
-#ifdef MADV_HUGEPAGE
-  // Only whole huge pages, so a block's last partial one costs no memory.
-  ::madvise(block, size & ~(kHugePage - 1), MADV_HUGEPAGE);
-#endif
-  return static_cast<std::uint8_t*>(block);
 }
 
 }  // namespace viewer

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -12,7 +11,6 @@
 #endif
 #include <windows.h>
 
-#include "Loading.h"
 #include "WindowsPath.h"
 
 namespace viewer {
@@ -56,6 +54,24 @@ std::wstring WidePath(const std::string& path) {
   return wide;
 }
 
+// An event that is closed with it, for one read to signal its end.
+struct ReadEvent {
+  ReadEvent() : handle(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+  ReadEvent(const ReadEvent&) = delete;
+  ReadEvent& operator=(const ReadEvent&) = delete;
+  ~ReadEvent() {
+    if (handle) ::CloseHandle(handle);
+  }
+  HANDLE handle;
+};
+
+// A read at or past the end of the file fails with ERROR_HANDLE_EOF: that is
+// the end, 0 bytes; any other error is a failed read.
+std::size_t EndOrFailure(const std::string& path, DWORD error) {
+  if (error != ERROR_HANDLE_EOF) FailToRead(path, SystemMessage(error));
+  return 0;
+}
+
 bool IsFolder(const std::wstring& path) {
   const DWORD attributes = ::GetFileAttributesW(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
@@ -82,8 +98,10 @@ ReadOnlyFile::ReadOnlyFile(const std::string& path) : path_(path) {
   // nothing else can open it until this handle is closed. A folder does not
   // open without FILE_FLAG_BACKUP_SEMANTICS, so it fails here, and is named
   // as a folder rather than by the "Access is denied" the system gives.
+  // FILE_FLAG_OVERLAPPED lets the load's threads read at once: the system
+  // runs the calls on a synchronous handle one after another.
   handle_ = ::CreateFileW(name.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                          FILE_ATTRIBUTE_NORMAL, nullptr);
+                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr);
   if (handle_ == INVALID_HANDLE_VALUE) {
     const DWORD error = ::GetLastError();
     if (IsFolder(name)) FailToOpen(path_, "it is a folder");
@@ -106,19 +124,19 @@ std::size_t ReadOnlyFile::ReadAt(std::uint64_t position, std::uint8_t* target,
                                  std::size_t size) const {
   // One call moves at most 4 GiB - 1 bytes; the caller asks again for the rest.
   const auto count = static_cast<DWORD>(std::min<std::size_t>(size, MAXDWORD));
+  // The handle is asynchronous, so each read waits on an event of its own.
+  const ReadEvent done;
+  if (!done.handle) FailToRead(path_, SystemMessage(::GetLastError()));
   OVERLAPPED at{};
   at.Offset = static_cast<DWORD>(position);
   at.OffsetHigh = static_cast<DWORD>(position >> 32);
+  at.hEvent = done.handle;
   DWORD got = 0;
-  // At the end of the file the call fails with ERROR_HANDLE_EOF: 0 either way.
-  if (!::ReadFile(handle_, target, count, &got, &at)) return 0;
+  if (!::ReadFile(handle_, target, count, nullptr, &at) && ::GetLastError() != ERROR_IO_PENDING) {
+    return EndOrFailure(path_, ::GetLastError());
+  }
+  if (!::GetOverlappedResult(handle_, &at, &got, TRUE)) return EndOrFailure(path_, ::GetLastError());
   return got;
-}
-
-std::uint8_t* AllocateBlock(std::uint32_t size) noexcept {
-  // Large pages need a privilege that ordinary users lack, so the block is
-  // plain heap memory.
-  return static_cast<std::uint8_t*>(std::malloc(size));
 }
 
 }  // namespace viewer

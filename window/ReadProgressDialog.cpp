@@ -29,7 +29,10 @@ int KiB(std::uint32_t bytes) { return static_cast<int>(bytes >> 10); }
 class ReadProgressDialog::Dialog : public QProgressDialog {
  public:
   explicit Dialog(QWidget* window) : QProgressDialog(window) {
-    disconnect(this, SIGNAL(canceled()), this, SLOT(cancel()));
+    // QProgressDialog connects canceled() to its own cancel(), which hides
+    // it; a disconnect naming no slot undoes that through the public signal
+    // alone. CancelTest sees a dialog that hides at Cancel or Escape.
+    disconnect(this, &QProgressDialog::canceled, this, nullptr);
     connect(this, &QProgressDialog::canceled, this, [this] { cancelled_ = true; });
   }
   bool Cancelled() const { return cancelled_; }

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <system_error>
+#include <thread>
+#include <vector>
 #ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,13 +13,15 @@
 #include "SparseFile.h"
 #endif
 
+#include "FailedLoads.h"
 #include "Loading.h"
 #include "OpenFiles.h"
 #include "TempDir.h"
 
 using testing_support::CountingBytes;
+using testing_support::FailureOf;
+using testing_support::NoMemory;
 using testing_support::TempDir;
-using viewer::LoadError;
 using viewer::LoadFile;
 
 namespace {
@@ -27,7 +32,8 @@ struct LengthCase {
   std::int32_t coarseMaximum;
 };
 
-TEST(BlockSizeFor, TakesTheLengthUpTo0xFFFFFFFFAndAtLeastTheMinimum) {
+// The coarse bar has one step for each 256 bytes of the block.
+TEST(BlockSizeFor, TakesTheLengthUpTo0xFFFFFFFFAndAtLeastTheMinimumWithItsCoarseRange) {
   const LengthCase cases[] = {
       {0, 0x40000, 1024},
       {10, 0x40000, 1024},
@@ -56,13 +62,6 @@ TEST(BlockSizeFor, TakesTheLengthUpTo0xFFFFFFFFAndAtLeastTheMinimum) {
   }
 }
 
-TEST(CoarseMaximumFor, IsOneStepPer256Bytes) {
-  EXPECT_EQ(viewer::CoarseMaximumFor(0x40000), 1024);
-  EXPECT_EQ(viewer::CoarseMaximumFor(0x40001), 1024);
-  EXPECT_EQ(viewer::CoarseMaximumFor(0x400000), 16384);
-  EXPECT_EQ(viewer::CoarseMaximumFor(0xFFFFFFFFu), 16777215);
-}
-
 using testing_support::OpenFiles;
 
 // Blocks handed out by the test allocator start dirty, so a byte the loader
@@ -81,19 +80,13 @@ TEST(LoadFile, ZeroesEveryByteTheFileDoesNotFill) {
                           [](auto b) { return b == 0; }));
 }
 
-std::uint8_t* NoMemory(std::uint32_t) noexcept { return nullptr; }
-
 TEST(LoadFile, OutOfMemoryClosesTheFileAfterReportingTheSize) {
   TempDir dir;
   const auto path = dir.Write("big.bin", CountingBytes(0x50000));
   const auto before = OpenFiles();
   std::uint32_t reported = 0;
-  try {
-    LoadFile(path, [&](std::uint32_t n) { reported = n; }, NoMemory);
-    FAIL() << "no failure";
-  } catch (const LoadError& e) {
-    EXPECT_STREQ(e.what(), "Out of memory");
-  }
+  EXPECT_EQ(FailureOf([&] { LoadFile(path, [&](std::uint32_t n) { reported = n; }, NoMemory); }),
+            "Out of memory");
   EXPECT_EQ(reported, 0x50000u);
   EXPECT_EQ(OpenFiles(), before);
 }
@@ -105,12 +98,9 @@ TEST(LoadFile, FileOfFourGiBOrMoreAsksForA0xFFFFFFFFByteBlock) {
   const auto file = testing_support::SparseFile::Make(0x200000000u + 10);  // 8 GiB + 10
   if (!file) GTEST_SKIP() << "the system makes no sparse file in memory";
   std::uint32_t reported = 0;
-  try {
-    LoadFile(file->path(), [&](std::uint32_t n) { reported = n; }, NoMemory);
-    FAIL() << "no failure";
-  } catch (const LoadError& e) {
-    EXPECT_STREQ(e.what(), "Out of memory");
-  }
+  EXPECT_EQ(
+      FailureOf([&] { LoadFile(file->path(), [&](std::uint32_t n) { reported = n; }, NoMemory); }),
+      "Out of memory");
   EXPECT_EQ(reported, 0xFFFFFFFFu);
 #endif
 }
@@ -196,8 +186,126 @@ TEST(LoadFile, FailureInTheProgressClosesTheFile) {
   EXPECT_EQ(OpenFiles(), before);
 }
 
+// The system's file of the process's own memory is a regular file of
+// length 0 whose first read fails at once: a read error on demand.
+TEST(LoadFile, ReadThatFailsEndsTheLoadNamingTheFileAndTheReason) {
+#ifdef _WIN32
+  GTEST_SKIP() << "LoadingWindowsTest reads the same file through wine";
+#else
+  for (const bool withProgress : {false, true}) {
+    SCOPED_TRACE(withProgress ? "with progress" : "without progress");
+    const auto before = OpenFiles();
+    std::uint32_t reported = 0;
+    std::vector<std::uint32_t> reports;
+    viewer::ReadProgress progress;
+    if (withProgress) {
+      progress = [&](std::uint32_t read, std::uint32_t) {
+        reports.push_back(read);
+        return true;
+      };
+    }
+    EXPECT_EQ(FailureOf([&] {
+                LoadFile("/proc/self/mem", [&](std::uint32_t n) { reported = n; },
+                         viewer::AllocateBlock, progress);
+              }),
+              "Cannot read \"/proc/self/mem\": Input/output error");
+    EXPECT_EQ(reported, 0x40000u) << "the range is set before the read";
+    EXPECT_EQ(reports, std::vector<std::uint32_t>{}) << "nothing was read";
+    EXPECT_EQ(OpenFiles(), before);
+  }
+#endif
+}
+
+constexpr std::uint32_t kMiB = 1u << 20;
+constexpr std::uint64_t kNowhere = UINT64_MAX;
+
+// A file for LoadFrom that ends early (it shrank after its length was
+// taken) or whose reads fail where they reach a position, as a bad disk's
+// do. Its bytes tell their own position.
+class ReaderStandIn final : public viewer::FileReader {
+ public:
+  ReaderStandIn(std::uint64_t endsAt, std::uint64_t failsAt) : endsAt_(endsAt), failsAt_(failsAt) {}
+
+  static std::uint8_t ByteAt(std::uint64_t position) {
+    return static_cast<std::uint8_t>(position ^ (position >> 8) ^ (position >> 16));
+  }
+
+  std::size_t ReadAt(std::uint64_t position, std::uint8_t* target, std::size_t size) const override {
+    if (failed_) ++readsAfterFailure_;
+    if (position <= failsAt_ && failsAt_ - position < size) {
+      failed_ = true;
+      viewer::FailToRead("disk.bin", "Input/output error");
+    }
+    if (position >= endsAt_) return 0;
+    const auto got = static_cast<std::size_t>(std::min<std::uint64_t>(size, endsAt_ - position));
+    for (std::size_t i = 0; i < got; ++i) target[i] = ByteAt(position + i);
+    return got;
+  }
+
+  int ReadsAfterFailure() const { return readsAfterFailure_; }
+
+ private:
+  std::uint64_t endsAt_, failsAt_;
+  mutable std::atomic<bool> failed_{false};
+  mutable std::atomic<int> readsAfterFailure_{0};
+};
+
+constexpr std::uint32_t kStandInLength = 24 * kMiB;
+
+viewer::LoadedBlock LoadStandIn(const ReaderStandIn& file, std::vector<std::uint32_t>& reports) {
+  return viewer::LoadFrom(file, kStandInLength, [](std::uint32_t) {}, DirtyBlock,
+                          [&](std::uint32_t read, std::uint32_t total) {
+                            EXPECT_EQ(total, kStandInLength);
+                            reports.push_back(read);
+                            return true;
+                          });
+}
+
+struct ShrunkCase {
+  std::uint64_t endsAt;
+  std::vector<std::uint32_t> reports;
+};
+
+TEST(LoadFrom, FileThatEndsEarlyKeepsWhatWasReadAndZerosAfterIt) {
+  const ShrunkCase cases[] = {
+      {0, {0}},
+      {10, {10}},
+      {8 * kMiB, {4 * kMiB, 8 * kMiB, 8 * kMiB}},  // at the end of a piece
+      {10 * kMiB + 7, {4 * kMiB, 8 * kMiB, 10 * kMiB + 7}},
+      {kStandInLength - 1, {4 * kMiB, 8 * kMiB, 12 * kMiB, 16 * kMiB, 20 * kMiB, kStandInLength - 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "ends at " << c.endsAt);
+    const ReaderStandIn file(c.endsAt, kNowhere);
+    std::vector<std::uint32_t> reports;
+    const auto loaded = LoadStandIn(file, reports);
+    EXPECT_EQ(reports, c.reports);
+    ASSERT_EQ(loaded.size, kStandInLength);
+    const std::uint8_t* data = loaded.data.get();
+    std::uint64_t wrong = 0;
+    while (wrong < c.endsAt && data[wrong] == ReaderStandIn::ByteAt(wrong)) ++wrong;
+    EXPECT_EQ(wrong, c.endsAt) << "the file's bytes differ from here";
+    EXPECT_TRUE(std::all_of(data + c.endsAt, data + loaded.size, [](auto b) { return b == 0; }));
+  }
+}
+
+TEST(LoadFrom, ReadThatFailsAnywhereEndsTheLoadAndStopsEveryReader) {
+  const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+  for (const std::uint64_t failsAt : {std::uint64_t{0}, std::uint64_t{13 * kMiB + 5},
+                                      std::uint64_t{kStandInLength - 1}}) {
+    SCOPED_TRACE(testing::Message() << "fails at " << failsAt);
+    const ReaderStandIn file(kStandInLength, failsAt);
+    std::vector<std::uint32_t> reports;
+    EXPECT_EQ(FailureOf([&] { LoadStandIn(file, reports); }),
+              "Cannot read \"disk.bin\": Input/output error");
+    EXPECT_TRUE(std::all_of(reports.begin(), reports.end(), [&](auto read) { return read <= failsAt; }))
+        << "a piece with the failure was reported as read";
+    // Each reader ends the read it is in, and starts no other.
+    EXPECT_LE(file.ReadsAfterFailure(), static_cast<int>(processors));
+  }
+}
+
 TEST(ReadingText, CountsWholeMiBRoundedUpWithThousandsSeparated) {
-  constexpr std::uint32_t kMiB = 1u << 20;
   const struct {
     std::uint32_t read, total;
     const char* text;
@@ -227,14 +335,10 @@ TEST_P(LoadFileErrorTest, NamesTheFileAndTheReasonAndLoadsNothing) {
   const std::string path = GetParam().make(dir);
   const auto before = OpenFiles();
   bool sizeReported = false;
-  try {
-    LoadFile(path, [&](std::uint32_t) { sizeReported = true; });
-    FAIL() << "no failure";
-  } catch (const LoadError& e) {
-    const std::string message = e.what();
-    EXPECT_NE(message.find('"' + path + '"'), std::string::npos) << message;
-    EXPECT_NE(message.find(GetParam().reason), std::string::npos) << message;
-  }
+  const std::string message =
+      FailureOf([&] { LoadFile(path, [&](std::uint32_t) { sizeReported = true; }); });
+  EXPECT_NE(message.find('"' + path + '"'), std::string::npos) << message;
+  EXPECT_NE(message.find(GetParam().reason), std::string::npos) << message;
   EXPECT_FALSE(sizeReported);
   EXPECT_EQ(OpenFiles(), before);
 }
@@ -274,12 +378,7 @@ TEST(LoadFile, UnreadableFileIsRefused) {
   std::filesystem::permissions(dir.path(), perms::owner_all | perms::group_exec | perms::others_exec);
   std::filesystem::permissions(path, perms::none);
   const auto refused = [&path] {
-    try {
-      LoadFile(path, [](std::uint32_t) {});
-    } catch (const LoadError& e) {
-      return std::string(e.what()).find("Permission denied") != std::string::npos;
-    }
-    return false;
+    return testing_support::LoadFailure(path).find("Permission denied") != std::string::npos;
   };
   if (::geteuid() != 0) {
     EXPECT_TRUE(refused());

@@ -8,11 +8,16 @@
 #include <string>
 #include <system_error>
 
+#include "FailedLoads.h"
 #include "Loading.h"
+#include "OpenFiles.h"
 #include "TempDir.h"
 #include "WindowsPath.h"
 
 using testing_support::CountingBytes;
+using testing_support::FailureOf;
+using testing_support::LoadFailure;
+using testing_support::NoMemory;
 using testing_support::PathFromUtf8;
 using testing_support::TempDir;
 using testing_support::Utf8;
@@ -43,15 +48,6 @@ class OtherHandle {
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-std::string LoadFailure(const std::string& path) {
-  try {
-    LoadFile(path, [](std::uint32_t) {});
-  } catch (const LoadError& e) {
-    return e.what();
-  }
-  return "no failure";
-}
-
 bool HoldsTheBytes(const viewer::LoadedBlock& loaded, const std::vector<std::uint8_t>& bytes) {
   return loaded.size == viewer::BlockSizeFor(bytes.size()) &&
          std::equal(bytes.begin(), bytes.end(), loaded.data.get()) &&
@@ -66,13 +62,8 @@ TEST(LoadFileOnWindows, FileHeldByAnotherHandleIsRefusedWithTheSystemsReason) {
   const OtherHandle other(path, kShareAll);
   ASSERT_TRUE(other.opened());
   bool sizeReported = false;
-  try {
-    LoadFile(path, [&](std::uint32_t) { sizeReported = true; });
-    FAIL() << "no failure";
-  } catch (const LoadError& e) {
-    EXPECT_EQ(std::string(e.what()), "Cannot open \"" + path + "\": " +
-                                         std::system_category().message(ERROR_SHARING_VIOLATION));
-  }
+  EXPECT_EQ(FailureOf([&] { LoadFile(path, [&](std::uint32_t) { sizeReported = true; }); }),
+            "Cannot open \"" + path + "\": " + std::system_category().message(ERROR_SHARING_VIOLATION));
   EXPECT_FALSE(sizeReported);
 }
 
@@ -90,12 +81,29 @@ TEST(LoadFileOnWindows, NobodyElseOpensTheFileWhileItIsReadAndEveryoneAfter) {
   EXPECT_TRUE(OtherHandle(path, 0).opened()) << "the file is still held after the load";
 }
 
-std::uint8_t* NoMemory(std::uint32_t) noexcept { return nullptr; }
-
 TEST(LoadFileOnWindows, FileIsLetGoWhenTheBlockCannotBeHad) {
   TempDir dir;
   const auto path = dir.Write("big.bin", CountingBytes(0x50000));
   EXPECT_THROW(LoadFile(path, [](std::uint32_t) {}, NoMemory), LoadError);
+  EXPECT_TRUE(OtherHandle(path, 0).opened()) << "the file is still held after the failure";
+}
+
+// Wine gives the files of the system it runs on as drive Z:, and there the
+// file of the process's own memory is a file on a disk of length 0 whose
+// first read fails at once.
+TEST(LoadFileOnWindows, ReadThatFailsEndsTheLoadWithTheSystemsReason) {
+  const std::string path = "Z:\\proc\\self\\mem";
+  if (!std::filesystem::exists(PathFromUtf8(path))) {
+    GTEST_SKIP() << "only wine offers a file whose reads fail";
+  }
+  const auto before = testing_support::OpenFiles();
+  std::uint32_t reported = 0;
+  const std::string message =
+      FailureOf([&] { LoadFile(path, [&](std::uint32_t n) { reported = n; }); });
+  // Wine turns the error of the read beneath (EIO) into "the device is not ready".
+  EXPECT_EQ(message, "Cannot read \"" + path + "\": " + std::system_category().message(ERROR_NOT_READY));
+  EXPECT_EQ(reported, 0x40000u);
+  EXPECT_EQ(testing_support::OpenFiles(), before);
   EXPECT_TRUE(OtherHandle(path, 0).opened()) << "the file is still held after the failure";
 }
 

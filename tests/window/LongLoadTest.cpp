@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "FailedLoads.h"
 #include "SparseFile.h"
 #include "TempDir.h"
 #include "WindowHelpers.h"
@@ -27,6 +28,14 @@ std::optional<Qt::CursorShape> OverrideCursor() {
 
 QProgressDialog* ShownProgress() {
   return qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+}
+
+// Whether the events posted until now have reached their receivers: they
+// go in the order posted, so they have once one posted after them has.
+bool EveryPostedEventDelivered() {
+  bool delivered = false;
+  QMetaObject::invokeMethod(qApp, [&delivered] { delivered = true; }, Qt::QueuedConnection);
+  return QTest::qWaitFor([&delivered] { return delivered; });
 }
 
 class LongLoadTest : public ShownWindowTest {
@@ -196,7 +205,7 @@ TEST_F(LongLoadTest, InputToTheWindowDuringTheLoadRunsNoHandler) {
   Open(dir.Write("data.bin", CountingBytes(kFileSize)));
 
   EXPECT_EQ(duringLoad, std::vector<Handlers>(7, untouched));
-  QTest::qWait(20);
+  ASSERT_TRUE(EveryPostedEventDelivered());
   EXPECT_EQ(seen(), untouched) << "nor after it";
   EXPECT_EQ(form->LoadedSize(), kFileSize);
 }
@@ -212,8 +221,8 @@ TEST_F(LongLoadTest, ClicksDuringAQuickLoadWaitForItsEnd) {
   };
   Open(dir.Write("data.bin", CountingBytes(kFileSize)));
   EXPECT_EQ(labels, std::vector<QString>(7, "Label1"));
-  QTest::qWait(20);
-  EXPECT_EQ(form->Label1->text(), "0x00000000") << "Draw ran after the Open";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return form->Label1->text() == "0x00000000"; }))
+      << "Draw did not run after the Open";
 }
 
 // The moment just before the read: Open asks for the block then.
@@ -263,7 +272,24 @@ TEST_F(LongLoadTest, WindowIsPaintedBusyBeforeTheReadStarts) {
   EXPECT_EQ(form->LoadedSize(), kFileSize);
 }
 
-std::uint8_t* NoMemory(std::uint32_t) noexcept { return nullptr; }
+// A regular file of length 0 whose first read fails.
+constexpr const char* kUnreadable = "/proc/self/mem";
+
+TEST_F(LongLoadTest, ReadThatFailsIsReportedAndLeavesNoDataButTheNewRange) {
+  Open(dir.Write("data.bin", CountingBytes(kFileSize)));
+  ASSERT_EQ(form->ScrollBar1->maximum(), static_cast<int>(kFileSize >> 8));
+  const auto message = AnswerMessageBox([&] { Open(kUnreadable); });
+  ASSERT_TRUE(message.has_value());
+  EXPECT_EQ(message->text, "Cannot read \"/proc/self/mem\": Input/output error.");
+  EXPECT_EQ(message->icon, QMessageBox::Critical);
+  EXPECT_EQ(form->LoadedData(), nullptr);
+  EXPECT_EQ(form->LoadedSize(), 0u);
+  EXPECT_EQ(form->ScrollBar1->maximum(), 1024) << "the range of the block that was to be read";
+  EXPECT_EQ(ShownProgress(), nullptr);
+  // The program carries on.
+  Draw();
+  EXPECT_EQ(form->Label1->text(), "0x00000000");
+}
 
 struct FailureCase {
   const char* name;
@@ -300,7 +326,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"out_of_memory", true,
                     [](const TempDir& d) { return d.Write("data.bin", CountingBytes(kFileSize)); }},
         FailureCase{"missing", false,
-                    [](const TempDir& d) { return (d.path() / "none.bin").string(); }}),
+                    [](const TempDir& d) { return (d.path() / "none.bin").string(); }},
+        FailureCase{"unreadable", false, [](const TempDir&) { return std::string(kUnreadable); }}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(LongLoadTest, FileOfFourGiBOrMoreSetsTheRangeForItsFirst0xFFFFFFFFBytes) {

@@ -11,6 +11,7 @@
 #include "Commands.h"
 #include "DisplayConversion.h"
 #include "TApplication.h"
+#include "FailedLoads.h"
 #include "TempDir.h"
 #include "WindowHelpers.h"
 
@@ -392,8 +393,6 @@ INSTANTIATE_TEST_SUITE_P(
                        [](const TempDir& d) { return d.Fifo("pipe.bin"); },
                        "it is not a regular file"}),
     [](const auto& test) { return std::string(test.param.name); });
-
-std::uint8_t* NoMemory(std::uint32_t) noexcept { return nullptr; }
 
 TEST_F(WindowTest, OutOfMemoryIsReportedAndTheRangeStays) {
   form->SetBlockAllocatorForTesting(NoMemory);
