@@ -33,8 +33,8 @@ class WindowTest : public ShownWindowTest {
   // picture showed before.
   Pixels Expected(const Pixels& before) const {
     Pixels expected = before;
-    DrawWordByWord({form->LoadedData(), form->LoadedSize(), form->ViewOffset(),
-                    form->ViewRowWidth(), form->ScrollBar2->value()},
+    DrawWordByWord({form->LoadedData(),
+                    {form->LoadedSize(), form->ViewOffset(), form->ViewRowWidth(), form->ScrollBar2->value()}},
                    expected);
     return expected;
   }
