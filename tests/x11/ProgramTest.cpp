@@ -20,9 +20,11 @@
 #include "AtSpi.h"
 #include "DisplayConversion.h"
 #include "Frame.h"
+#include "ReadoutText.h"
 #include "TempDir.h"
 
 using testing_support::CountingBytes;
+using testing_support::ReadoutOf;
 using testing_support::TempDir;
 
 namespace {
@@ -280,14 +282,6 @@ TEST_F(Program, UsingTheFileDialogWritesNoFile) {
   EXPECT_TRUE(written.empty()) << "the viewer wrote " << ::testing::PrintToString(written);
 }
 
-// What the readout says of the word at byte position of bytes, worked out
-// here from the bytes.
-QString Readout(std::size_t position, const std::vector<std::uint8_t>& bytes) {
-  const unsigned word = (bytes[position] | bytes[position + 1] << 8) & 0x7FFF;
-  return QString::asprintf("0x%08zX: colour 0x%04X (red %u, green %u, blue %u)", position, word,
-                           word & 31, word >> 5 & 31, word >> 10);
-}
-
 TEST_F(Program, PointingAtAPixelShowsItsPositionAndColourInATooltip) {
   const auto bytes = CountingBytes(0x20000);
   OpenAndDraw(bytes);
@@ -300,15 +294,15 @@ TEST_F(Program, PointingAtAPixelShowsItsPositionAndColourInATooltip) {
   std::optional<AtSpi::Found> shown;
   MoveTo({8 + 37, 8 + 5});  // pixel 37, 5: word 5 x 240 + 37
   ASSERT_TRUE(WaitUntil([&] { return (shown = tip()).has_value(); })) << "no tooltip came up";
-  EXPECT_EQ(shown->name.toStdString(), Readout(2 * (5 * 240 + 37), bytes).toStdString());
+  EXPECT_EQ(shown->name.toStdString(), ReadoutOf(2 * (5 * 240 + 37), bytes));
   ASSERT_TRUE(picture().has_value()) << "the picture is not on the accessibility bus";
-  EXPECT_EQ(picture()->description.toStdString(), Readout(2 * (5 * 240 + 37), bytes).toStdString());
+  EXPECT_EQ(picture()->description.toStdString(), ReadoutOf(2 * (5 * 240 + 37), bytes));
 
   // The tooltip follows the pointer to the next pixel at once...
   MoveTo({8 + 38, 8 + 5});
   EXPECT_TRUE(WaitUntil([&] {
     shown = tip();
-    return shown && shown->name == Readout(2 * (5 * 240 + 38), bytes);
+    return shown && shown->name.toStdString() == ReadoutOf(2 * (5 * 240 + 38), bytes);
   }, 3000)) << (shown ? shown->name.toStdString() : "no tooltip");
   // ...and goes when the pointer leaves the picture.
   MoveTo({8 + 100, 296 + 6});  // over the label
