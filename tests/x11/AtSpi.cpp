@@ -64,7 +64,20 @@ QList<AtSpi::Node> AtSpi::Children(const Node& node) {
   return children;
 }
 
-std::optional<AtSpi::Found> AtSpi::Find(const QString& roleName, const QString& namePrefix) {
+bool AtSpi::Focused(const Node& node) {
+  constexpr unsigned kFocusedState = 12;  // ATSPI_STATE_FOCUSED, a bit of the first word
+  const QDBusMessage call = QDBusMessage::createMethodCall(node.service, node.path,
+                                                           QString::fromLatin1(kAccessible),
+                                                           QStringLiteral("GetState"));
+  const QDBusMessage reply = bus_->call(call, QDBus::Block, 5000);
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return false;
+  // au: the states as a set of bits, 32 to a word.
+  const auto words = qdbus_cast<QList<uint>>(reply.arguments().constFirst());
+  return !words.isEmpty() && (words.constFirst() >> kFocusedState & 1u);
+}
+
+template <typename Matches>
+std::optional<AtSpi::Found> AtSpi::FindFirst(const QString& roleName, Matches matches) {
   if (!bus_) return std::nullopt;
   QList<Node> pending = Children({QStringLiteral("org.a11y.atspi.Registry"),
                                   QStringLiteral("/org/a11y/atspi/accessible/root")});
@@ -73,9 +86,17 @@ std::optional<AtSpi::Found> AtSpi::Find(const QString& roleName, const QString& 
     const Node node = pending.takeFirst();
     if (RoleName(node) == roleName) {
       const QString name = Text(node, "Name");
-      if (name.startsWith(namePrefix)) return Found{name, Text(node, "Description")};
+      if (matches(node, name)) return Found{name, Text(node, "Description")};
     }
     pending << Children(node);
   }
   return std::nullopt;
+}
+
+std::optional<AtSpi::Found> AtSpi::Find(const QString& roleName, const QString& namePrefix) {
+  return FindFirst(roleName, [&](const Node&, const QString& name) { return name.startsWith(namePrefix); });
+}
+
+std::optional<AtSpi::Found> AtSpi::FindFocused(const QString& roleName) {
+  return FindFirst(roleName, [this](const Node& node, const QString&) { return Focused(node); });
 }

@@ -26,10 +26,19 @@ class AtSpi {
   // ("tool tip", "label", ...) and whose name starts with namePrefix.
   std::optional<Found> Find(const QString& roleName, const QString& namePrefix = {});
 
+  // The accessible whose role is roleName and that has the keyboard focus
+  // now, if there is one: it takes the keys typed next.
+  std::optional<Found> FindFocused(const QString& roleName);
+
  private:
   QString Text(const Node& node, const char* property);
   QString RoleName(const Node& node);
+  bool Focused(const Node& node);
   QList<Node> Children(const Node& node);
+  // The first accessible, in any registered program, of role roleName that
+  // matches, read as Found.
+  template <typename Matches>
+  std::optional<Found> FindFirst(const QString& roleName, Matches matches);
 
   std::optional<QDBusConnection> bus_;
 };

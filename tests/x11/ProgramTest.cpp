@@ -118,7 +118,12 @@ class Program : public ::testing::Test {
       return !dialog.isEmpty();
     })) << "no dialog came up";
     XDoTool({"windowfocus", "--sync", dialog});
-    QThread::msleep(300);  // the dialog takes keys once its file name field has the focus
+    // The dialog takes keys once its file name field has the focus: the one
+    // text field that can have it while the dialog is up.
+    AtSpi screenReader;
+    ASSERT_TRUE(screenReader.Connect()) << "no accessibility bus";
+    ASSERT_TRUE(WaitUntil([&] { return screenReader.FindFocused("text").has_value(); }))
+        << "the dialog's file name field never took the focus";
   }
 
   // Opens path through the real file dialog, typed in as a person would.
@@ -127,21 +132,10 @@ class Program : public ::testing::Test {
     ShowTheDialog(before);
     if (HasFatalFailure()) return;
     const QString dialog = NewWindow(before);
-    // Keys typed before the dialog's name field has the focus are lost, as
-    // may happen on a loaded machine; then the name is typed again, over
-    // whatever part of it arrived. A message box may come up as soon as the
-    // dialog has gone.
-    const auto gone = [&] { return !VisibleWindows().contains(dialog); };
-    bool closed = false;
-    for (int attempt = 0; attempt < 3 && !closed; ++attempt) {
-      if (attempt > 0) {
-        XDoTool({"windowfocus", "--sync", dialog});
-        XDoTool({"key", "ctrl+a"});
-      }
-      XDoTool({"type", "--delay", "2", QString::fromStdString(path)});
-      XDoTool({"key", "Return"});
-      closed = WaitUntil(gone, 5000);
-    }
+    XDoTool({"type", "--delay", "2", QString::fromStdString(path)});
+    XDoTool({"key", "Return"});
+    // A message box may come up as soon as the dialog has gone.
+    const bool closed = WaitUntil([&] { return !VisibleWindows().contains(dialog); });
     ASSERT_TRUE(closed) << "the dialog stayed";
   }
 
@@ -150,19 +144,15 @@ class Program : public ::testing::Test {
   void OpenAndDraw(const std::vector<std::uint8_t>& bytes) {
     OpenThroughDialog(files.Write("shown.bin", bytes));
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(DrawUntil([&] { return Shows(bytes); })) << "the screen does not show the file's words";
+    ASSERT_TRUE(DrawAndWaitFor([&] { return Shows(bytes); })) << "the screen does not show the file's words";
   }
 
-  // A click that comes while the window still counts the closing dialog as
-  // modal is dropped, so Draw is clicked again until drawn() holds; a
-  // second Draw draws the same frame.
+  // Clicks Draw once and waits until drawn() holds: a click lost after the
+  // dialog closed is a click the user would have lost too.
   template <typename Condition>
-  bool DrawUntil(Condition drawn) {
-    for (int attempt = 0; attempt < 10; ++attempt) {
-      Click({312 + 32, 40 + 12});  // Draw
-      if (WaitUntil(drawn, 1500)) return true;
-    }
-    return false;
+  bool DrawAndWaitFor(Condition drawn) {
+    Click({312 + 32, 40 + 12});  // Draw
+    return WaitUntil(drawn, 5000);
   }
 
   // With 240 words a row and the fine bar at shift, word shift + i of the
@@ -225,7 +215,7 @@ TEST_F(Program, OpensAFileThroughTheDialogAndDrawsItOnScreen) {
   OpenThroughDialog(dir.Write("shown.bin", bytes));
   if (HasFatalFailure()) return;
   EXPECT_FALSE(Shows(bytes)) << "drawn before Draw";
-  EXPECT_TRUE(DrawUntil([&] { return Shows(bytes); })) << "the screen does not show the file's words";
+  EXPECT_TRUE(DrawAndWaitFor([&] { return Shows(bytes); })) << "the screen does not show the file's words";
   EXPECT_EQ(viewer.state(), QProcess::Running);
 }
 
@@ -273,7 +263,7 @@ TEST_F(Program, UsingTheFileDialogWritesNoFile) {
   ASSERT_TRUE(WaitUntil([&] { return NewWindow(before).isEmpty(); })) << "the dialog stayed";
   // Once Draw shows the fill colour, the Open that ran the dialog is over.
   const QRgb fill = Rgb16ToRgb32(viewer::kFillPixel);
-  ASSERT_TRUE(DrawUntil([&] { return Picture().pixel(0, 0) == fill; }));
+  ASSERT_TRUE(DrawAndWaitFor([&] { return Picture().pixel(0, 0) == fill; }));
 
   std::vector<std::string> written;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(home.path())) {

@@ -7,6 +7,8 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 #include <sys/prctl.h>
@@ -59,14 +61,25 @@ int main(int argc, char** argv) {
   const std::string display = StartServer(xvfb, {"Xvfb", "-displayfd", "{fd}", "-screen", "0",
                                                  "1024x768x24", "-nolisten", "tcp"});
   // A session bus of the tests' own, on which the accessibility bus that
-  // screen readers use is started when the viewer asks for it.
+  // screen readers use is started when the viewer asks for it. That bus
+  // puts its socket in the runtime folder, or else at one fixed place in
+  // the home folder, where test runs side by side would take each other's:
+  // a runtime folder of the run's own keeps it apart.
+  char runtime[] = "/tmp/gbaview-x11-XXXXXX";
+  const bool runtimeMade = ::mkdtemp(runtime) != nullptr;
+  if (runtimeMade) ::setenv("XDG_RUNTIME_DIR", runtime, 1);
   pid_t bus = -1;
   const std::string busAddress =
       StartServer(bus, {"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address={fd}"});
+  const auto stopAll = [&] {
+    Stop(bus);
+    Stop(xvfb);
+    std::error_code ignored;
+    if (runtimeMade) std::filesystem::remove_all(runtime, ignored);
+  };
   if (display.empty() || busAddress.empty()) {
     std::fprintf(stderr, "cannot start Xvfb or dbus-daemon (scripts/install-deps installs them)\n");
-    Stop(xvfb);
-    Stop(bus);
+    stopAll();
     return 1;
   }
   const std::string name = ":" + display;
@@ -78,7 +91,6 @@ int main(int argc, char** argv) {
     QGuiApplication application(argc, argv);
     result = RUN_ALL_TESTS();
   }
-  Stop(bus);
-  Stop(xvfb);
+  stopAll();
   return result;
 }
