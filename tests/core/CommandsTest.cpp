@@ -54,7 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
                       WidthCase{"0xF0", 240}, WidthCase{"0XF0", 240}, WidthCase{"xf0", 240},
                       WidthCase{"Xf0", 240}, WidthCase{"$FFFFFFFF", -1},
                       WidthCase{"$80000000", INT32_MIN}, WidthCase{"$7fffffff", 2147483647},
-                      WidthCase{"$000000000F0", 240}, WidthCase{" $10", 16}));
+                      WidthCase{"$000000000F0", 240}, WidthCase{" $10", 16},
+                      WidthCase{"-0002147483648", INT32_MIN}, WidthCase{"0x00000000FFFFFFFF", -1}));
 
 INSTANTIATE_TEST_SUITE_P(
     Refused, ParseWidthTextTest,
@@ -70,6 +71,10 @@ INSTANTIATE_TEST_SUITE_P(
                       WidthCase{"12a", kRefused}, WidthCase{"1.5", kRefused},
                       WidthCase{"1e3", kRefused}, WidthCase{"0b101", kRefused},
                       WidthCase{"$ 10", kRefused}, WidthCase{"- 1", kRefused},
+                      // One sign, and only before decimal digits.
+                      WidthCase{"--1", kRefused}, WidthCase{"+-1", kRefused},
+                      WidthCase{"-+1", kRefused}, WidthCase{"++1", kRefused},
+                      WidthCase{"0x-1", kRefused}, WidthCase{"$+1", kRefused},
                       WidthCase{"\xD9\xA3", kRefused}));  // an Arabic-Indic three
 
 TEST(ParseWidthText, StopsAtNulInsteadOfEndingTheText) {
