@@ -66,7 +66,7 @@ const std::uint8_t* FrameData() {
 
 void Frame(benchmark::State& state, std::uint32_t size, std::uint32_t offset, std::int32_t width) {
   Bitmap bitmap;
-  const viewer::FrameSource source{FrameData(), size, offset, width, 0};
+  const viewer::FrameSource source{FrameData(), {size, offset, width, 0}};
   for (auto _ : state) {
     viewer::RenderFrame(source, bitmap);
     benchmark::DoNotOptimize(bitmap.data());

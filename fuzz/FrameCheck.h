@@ -1,8 +1,8 @@
 // The frame target's yardstick: the word-by-word model and the comparison.
 #pragma once
 
-#include "FrameCopies.h"
+#include "FrameKernels.h"
 
-// Draws source through copy into a frame with guards, and aborts, saying
+// Draws source through kernel into a frame with guards, and aborts, saying
 // where, unless every pixel matches the model and the guards are intact.
-void CheckFrame(viewer::FrameCopy copy, const viewer::FrameSource& source);
+void CheckFrame(viewer::FrameKernel kernel, const viewer::FrameSource& source);

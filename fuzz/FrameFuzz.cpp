@@ -1,4 +1,4 @@
-// Any data, size, offset, row width and fine shift, through any copy of the
+// Any data, size, offset, row width and fine shift, through any kernel of the
 // frame loop the processor runs: the frame must match the word-by-word
 // model, and nothing may be read or written outside the data and the frame
 // (the sanitizers and the frame's guard rows watch that).
@@ -41,11 +41,11 @@ std::vector<std::uint8_t> PickData(FuzzInput& in) {
   return data;
 }
 
-viewer::FrameCopy PickCopy(FuzzInput& in) {
-  constexpr viewer::FrameCopy kCopies[] = {viewer::FrameCopy::kPortable, viewer::FrameCopy::kAvx2,
-                                           viewer::FrameCopy::kAvx512Narrow, viewer::FrameCopy::kAvx512};
-  const auto copy = kCopies[in.Take<std::uint8_t>() % 4];
-  return viewer::CanRun(copy) ? copy : viewer::BestFrameCopy();
+viewer::FrameKernel PickKernel(FuzzInput& in) {
+  constexpr viewer::FrameKernel kKernels[] = {viewer::FrameKernel::kPortable, viewer::FrameKernel::kAvx2,
+                                              viewer::FrameKernel::kAvx512Narrow, viewer::FrameKernel::kAvx512};
+  const auto kernel = kKernels[in.Take<std::uint8_t>() % 4];
+  return viewer::CanRun(kernel) ? kernel : viewer::BestFrameKernel();
 }
 
 }  // namespace
@@ -62,8 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t len
   if (block) std::copy(data.begin(), data.end(), block);
   const auto size = static_cast<std::uint32_t>(data.size());
 
-  const viewer::FrameSource source{block, size, PickOffset(offsetIn, size), width, fineShift};
-  CheckFrame(PickCopy(offsetIn), source);  // from bytes the offset leaves over
+  const viewer::FrameSource source{block, {size, PickOffset(offsetIn, size), width, fineShift}};
+  CheckFrame(PickKernel(offsetIn), source);  // from bytes the offset leaves over
   std::free(block);
   return 0;
 }

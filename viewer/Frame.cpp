@@ -6,7 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "FrameCopies.h"
+#include "FrameKernels.h"
 #include "Vectorise.h"
 
 namespace viewer {
@@ -33,32 +33,30 @@ std::uint16_t ReadWord(const std::uint8_t* source) {
 // A run of words, one at a time; the compiler vectorises it as the
 // instruction set allows.
 struct PlainRun {
-  static VIEWER_INLINE_IN_COPIES void Convert(const std::uint8_t* source, std::uint16_t* pixels,
+  static VIEWER_INLINE_IN_KERNELS void Convert(const std::uint8_t* source, std::uint16_t* pixels,
                                               int count) {
     for (int i = 0; i < count; ++i) pixels[i] = ConvertWordQuickly(ReadWord(source + 2 * i));
   }
 };
 
 // Writes rows 0 to 255 with Run converting each stretch of words that lies
-// inside the data. Inlined into each copy, so the kernel is too, and the
-// copy is chosen once a frame, not once a run.
+// inside the data. Inlined into each kernel, and Run with it, so that the
+// kernel is chosen once a frame, not once a run.
 template <class Run>
-VIEWER_INLINE_IN_COPIES void DrawRows(const FrameSource& source, FrameRows& rows) {
-  if (source.rowWidth <= 0) return;
+VIEWER_INLINE_IN_KERNELS void DrawRows(const FrameSource& source, FrameRows& rows) {
+  const FrameValues values = source.DrawnValues();
+  if (values.rowWidth <= 0) return;
 
-  const int columns = std::min<std::int32_t>(source.rowWidth, kFrameSize);
-  const std::uint32_t size = source.ReadableSize();
-  const std::uint32_t stride = 2u * static_cast<std::uint32_t>(source.rowWidth);
-  std::uint32_t rowStart =
-      source.offset + 2u * static_cast<std::uint32_t>(source.fineShift);
+  const int columns = std::min<std::int32_t>(values.rowWidth, kFrameSize);
+  const std::uint32_t size = values.size;
 
-  for (int y = 0; y < kFrameSize; ++y, rowStart += stride) {
+  for (int y = 0; y < kFrameSize; ++y) {
     std::uint16_t* pixels = rows.Row(y).data();
     // A row spans at most 512 bytes, so it splits into a few runs that are
     // each wholly inside or wholly outside the data; the bounds test is made
     // once a run, not once a word.
     for (int x = 0; x < columns;) {
-      const std::uint32_t position = rowStart + 2u * static_cast<std::uint32_t>(x);
+      const std::uint32_t position = WordPosition(values, x, y);
       const std::uint32_t left = static_cast<std::uint32_t>(columns - x);
       std::uint32_t run;
       if (WordInside(position, size)) {
@@ -80,12 +78,12 @@ void DrawRowsPortable(const FrameSource& source, FrameRows& rows) {
   DrawRows<PlainRun>(source, rows);
 }
 
-#if VIEWER_X86_COPIES
+#if VIEWER_X86_KERNELS
 
 // A run converted kWords at a time (x86 is little-endian, so the words need
 // no swap), from and to any address; a last vector that overlaps the one
 // before it writes the same pixels again. (A lambda or any function here
-// that is not inlined would be compiled for the baseline, not for the copy.)
+// that is not inlined would be compiled for the baseline, not for the kernel.)
 //
 // A load whose address matches a store still in flight in the low twelve
 // bits is taken as depending on it, and waits. Going forward, each load
@@ -100,7 +98,7 @@ template <int kWords, int kFirstGap>
 struct VectorRun {
   typedef std::uint16_t Words __attribute__((vector_size(2 * kWords)));
 
-  static VIEWER_INLINE_IN_COPIES void ConvertOne(const std::uint8_t* source, std::uint16_t* pixels) {
+  static VIEWER_INLINE_IN_KERNELS void ConvertOne(const std::uint8_t* source, std::uint16_t* pixels) {
     Words word;
     std::memcpy(&word, source, sizeof word);
     // ConvertWordQuickly on every lane (GCC's vector types cannot be handed
@@ -116,7 +114,7 @@ struct VectorRun {
     return apart >= kFirstGap && apart < 256;
   }
 
-  static VIEWER_INLINE_IN_COPIES void Convert(const std::uint8_t* source, std::uint16_t* pixels,
+  static VIEWER_INLINE_IN_KERNELS void Convert(const std::uint8_t* source, std::uint16_t* pixels,
                                               int count) {
     if (count < kWords) {
       PlainRun::Convert(source, pixels, count);
@@ -162,26 +160,26 @@ VIEWER_TARGET("avx512bw") void DrawRowsAvx512(const FrameSource& source, FrameRo
 
 #endif
 
-FrameCopy PickFrameCopy() {
+FrameKernel PickFrameKernel() {
   // 512-bit vectors halve the instructions. AMD's processors run them at
   // full clock. Intel's, Skylake-SP and its successors among them, lower the
   // clock for them, after a spell at reduced speed that outlasts a whole
   // frame, and stay slow for the painting that follows; there 256-bit
   // vectors are faster.
-#if VIEWER_X86_COPIES
+#if VIEWER_X86_KERNELS
   const bool amd = __builtin_cpu_is("amd");
-  if (amd && CanRun(FrameCopy::kAvx512)) return FrameCopy::kAvx512;
-  if (!amd && CanRun(FrameCopy::kAvx512Narrow)) return FrameCopy::kAvx512Narrow;
+  if (amd && CanRun(FrameKernel::kAvx512)) return FrameKernel::kAvx512;
+  if (!amd && CanRun(FrameKernel::kAvx512Narrow)) return FrameKernel::kAvx512Narrow;
 #endif
-  return CanRun(FrameCopy::kAvx2) ? FrameCopy::kAvx2 : FrameCopy::kPortable;
+  return CanRun(FrameKernel::kAvx2) ? FrameKernel::kAvx2 : FrameKernel::kPortable;
 }
 
-void DrawRowsWith(FrameCopy copy, const FrameSource& source, FrameRows& rows) {
-  switch (copy) {
-#if VIEWER_X86_COPIES
-    case FrameCopy::kAvx2: return DrawRowsAvx2(source, rows);
-    case FrameCopy::kAvx512Narrow: return DrawRowsAvx512Narrow(source, rows);
-    case FrameCopy::kAvx512: return DrawRowsAvx512(source, rows);
+void DrawRowsWith(FrameKernel kernel, const FrameSource& source, FrameRows& rows) {
+  switch (kernel) {
+#if VIEWER_X86_KERNELS
+    case FrameKernel::kAvx2: return DrawRowsAvx2(source, rows);
+    case FrameKernel::kAvx512Narrow: return DrawRowsAvx512Narrow(source, rows);
+    case FrameKernel::kAvx512: return DrawRowsAvx512(source, rows);
 #endif
     default: return DrawRowsPortable(source, rows);
   }
@@ -195,41 +193,41 @@ std::string OffsetLabel(std::uint32_t offset) {
   return text;
 }
 
-const char* NameOf(FrameCopy copy) {
-  switch (copy) {
-    case FrameCopy::kPortable: return "portable";
-    case FrameCopy::kAvx2: return "AVX2";
-    case FrameCopy::kAvx512Narrow: return "AVX-512 at 256 bits";
-    case FrameCopy::kAvx512: return "AVX-512";
+const char* NameOf(FrameKernel kernel) {
+  switch (kernel) {
+    case FrameKernel::kPortable: return "portable";
+    case FrameKernel::kAvx2: return "AVX2";
+    case FrameKernel::kAvx512Narrow: return "AVX-512 at 256 bits";
+    case FrameKernel::kAvx512: return "AVX-512";
   }
   return "?";
 }
 
-bool CanRun(FrameCopy copy) {
-#if VIEWER_X86_COPIES
+bool CanRun(FrameKernel kernel) {
+#if VIEWER_X86_KERNELS
   __builtin_cpu_init();  // may run before the runtime has set it up
-  if (copy == FrameCopy::kAvx2) return __builtin_cpu_supports("avx2");
-  if (copy == FrameCopy::kAvx512Narrow) {
+  if (kernel == FrameKernel::kAvx2) return __builtin_cpu_supports("avx2");
+  if (kernel == FrameKernel::kAvx512Narrow) {
     return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
   }
-  if (copy == FrameCopy::kAvx512) return __builtin_cpu_supports("avx512bw");
+  if (kernel == FrameKernel::kAvx512) return __builtin_cpu_supports("avx512bw");
 #endif
-  return copy == FrameCopy::kPortable;
+  return kernel == FrameKernel::kPortable;
 }
 
-FrameCopy BestFrameCopy() {
-  static const FrameCopy best = PickFrameCopy();
+FrameKernel BestFrameKernel() {
+  static const FrameKernel best = PickFrameKernel();
   return best;
 }
 
-void RenderFrameWith(FrameCopy copy, const FrameSource& source, FrameRows& rows) {
-  if (!CanRun(copy)) throw std::invalid_argument(std::string("this processor cannot run the ") +
-                                                 NameOf(copy) + " frame loop");
-  DrawRowsWith(copy, source, rows);
+void RenderFrameWith(FrameKernel kernel, const FrameSource& source, FrameRows& rows) {
+  if (!CanRun(kernel)) throw std::invalid_argument(std::string("this processor cannot run the ") +
+                                                   NameOf(kernel) + " frame loop");
+  DrawRowsWith(kernel, source, rows);
 }
 
 void RenderFrame(const FrameSource& source, FrameRows& rows) {
-  DrawRowsWith(BestFrameCopy(), source, rows);
+  DrawRowsWith(BestFrameKernel(), source, rows);
 }
 
 }  // namespace viewer

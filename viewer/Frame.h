@@ -27,23 +27,41 @@ inline constexpr std::uint16_t kFillPixel = ConvertWord(kFillWord);
 // "0x" and the offset as eight upper-case hex digits.
 std::string OffsetLabel(std::uint32_t offset);
 
-// Everything one frame is computed from.
-struct FrameSource {
-  const std::uint8_t* data = nullptr;  // may be null when size is 0
-  std::uint32_t size = 0;              // bytes in data
-  std::uint32_t offset = 0;            // coarse start, in bytes
-  std::int32_t rowWidth = 0;           // data words per picture row
-  std::int32_t fineShift = 0;          // further start shift, in words
-
-  // The bytes that can be read: none without data.
-  constexpr std::uint32_t ReadableSize() const { return data ? size : 0; }
+// Where a frame's words are taken from, without the bytes themselves.
+struct FrameValues {
+  std::uint32_t size = 0;      // bytes of data
+  std::uint32_t offset = 0;    // coarse start, in bytes
+  std::int32_t rowWidth = 0;   // data words per picture row
+  std::int32_t fineShift = 0;  // further start shift, in words
 };
+
+// The byte position of the word drawn at column x of row y: the first row
+// starts fineShift words past offset, each row rowWidth words after the one
+// before, and every sum wraps modulo 2^32.
+constexpr std::uint32_t WordPosition(const FrameValues& values, int x, int y) {
+  const std::uint32_t stride = 2u * static_cast<std::uint32_t>(values.rowWidth);
+  return values.offset + 2u * static_cast<std::uint32_t>(values.fineShift) +
+         static_cast<std::uint32_t>(y) * stride + 2u * static_cast<std::uint32_t>(x);
+}
 
 // Whether both bytes of the word at position lie among size bytes of data;
 // a word that is not wholly inside is drawn as the fill word.
 constexpr bool WordInside(std::uint32_t position, std::uint32_t size) {
   return size >= 2 && position <= size - 2;
 }
+
+// Everything one frame is computed from.
+struct FrameSource {
+  const std::uint8_t* data = nullptr;  // may be null when size is 0
+  FrameValues values;                  // values.size: bytes in data
+
+  // The bytes that can be read: none without data.
+  constexpr std::uint32_t ReadableSize() const { return data ? values.size : 0; }
+  // The values as the frame is drawn from them: no data counts as no bytes.
+  constexpr FrameValues DrawnValues() const {
+    return {ReadableSize(), values.offset, values.rowWidth, values.fineShift};
+  }
+};
 
 // Hands out the frame's rows one at a time, so the picture can be written
 // straight into a bitmap's own pixel memory.

@@ -6,9 +6,10 @@
 namespace viewer {
 
 void DrawnColumns::Record(const FrameSource& drawn) {
-  if (drawn.rowWidth <= 0) return;  // such a redraw writes no pixel
-  const int columns = std::min<std::int32_t>(drawn.rowWidth, kFrameSize);
-  std::fill_n(columns_.begin(), columns, ValuesOf(drawn));
+  const FrameValues values = drawn.DrawnValues();
+  if (values.rowWidth <= 0) return;  // such a redraw writes no pixel
+  const int columns = std::min<std::int32_t>(values.rowWidth, kFrameSize);
+  std::fill_n(columns_.begin(), columns, values);
   written_ = std::max(written_, columns);
 }
 

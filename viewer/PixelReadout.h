@@ -11,19 +11,6 @@
 
 namespace viewer {
 
-// The values a redraw draws from, without the data itself.
-struct FrameValues {
-  std::uint32_t size = 0;    // bytes of data; 0 when there is none
-  std::uint32_t offset = 0;  // coarse start, in bytes
-  std::int32_t rowWidth = 0;
-  std::int32_t fineShift = 0;
-};
-
-// The values as RenderFrame takes them: no data counts as no bytes.
-constexpr FrameValues ValuesOf(const FrameSource& source) {
-  return {source.ReadableSize(), source.offset, source.rowWidth, source.fineShift};
-}
-
 struct DrawnWord {
   std::uint32_t position = 0;  // byte position of the word's low byte
   bool inside = false;         // both bytes inside the data; otherwise the fill was drawn
@@ -31,16 +18,13 @@ struct DrawnWord {
   friend bool operator==(const DrawnWord&, const DrawnWord&) = default;
 };
 
-// The word that RenderFrame with these values writes at column x of row y
-// (both 0 to 255), or nothing when it leaves that pixel alone: a column at
-// or past the row width, or a width of 0 or less. Positions wrap modulo
-// 2^32 as the renderer's do.
+// The word that RenderFrame with these values (a source's DrawnValues)
+// writes at column x of row y (both 0 to 255), or nothing when it leaves
+// that pixel alone: a column at or past the row width, or a width of 0 or
+// less.
 constexpr std::optional<DrawnWord> WordDrawnAt(int x, int y, const FrameValues& values) {
   if (x < 0 || y < 0 || x >= kFrameSize || y >= kFrameSize || x >= values.rowWidth) return std::nullopt;
-  const std::uint32_t stride = 2u * static_cast<std::uint32_t>(values.rowWidth);
-  const std::uint32_t position = values.offset + 2u * static_cast<std::uint32_t>(values.fineShift) +
-                                 static_cast<std::uint32_t>(y) * stride +
-                                 2u * static_cast<std::uint32_t>(x);
+  const std::uint32_t position = WordPosition(values, x, y);
   return DrawnWord{position, WordInside(position, values.size)};
 }
 

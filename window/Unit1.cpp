@@ -194,8 +194,8 @@ void TForm1::DrawPicture() {
   try {
     Label1->SetCaption(QString::fromStdString(viewer::OffsetLabel(Offset)));
     BitmapRows rows(Image1->Bitmap());
-    const viewer::FrameSource source{Buffer.get(), BufferSize, Offset, RowWidth,
-                                     ScrollBar2->Position()};
+    const viewer::FrameSource source{Buffer.get(),
+                                     {BufferSize, Offset, RowWidth, ScrollBar2->Position()}};
     viewer::RenderFrame(source, rows);
     drawn_.Record(source);
   } catch (...) {

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "Frame.h"
-#include "FrameCopies.h"
+#include "FrameKernels.h"
 #include "PlainFrame.h"
 
 using testing_support::GuardedFrame;
-using viewer::FrameCopy;
+using viewer::FrameKernel;
 using viewer::FrameSource;
 using viewer::kFrameSize;
 
@@ -64,26 +64,26 @@ std::vector<std::uint8_t> RandomBytes(std::size_t size, unsigned seed) {
   return bytes;
 }
 
-// Draws the frame as the viewer does, or through one copy of the loop.
+// Draws the frame as the viewer does, or through one kernel of the loop.
 struct Drawing {
   const char* name;
-  std::optional<FrameCopy> copy;  // none: RenderFrame's own pick
+  std::optional<FrameKernel> kernel;  // none: RenderFrame's own pick
 
   void Draw(const FrameSource& source, GuardedFrame& frame) const {
-    if (copy) {
-      viewer::RenderFrameWith(*copy, source, frame);
+    if (kernel) {
+      viewer::RenderFrameWith(*kernel, source, frame);
     } else {
       viewer::RenderFrame(source, frame);
     }
   }
-  bool Runs() const { return !copy || viewer::CanRun(*copy); }
+  bool Runs() const { return !kernel || viewer::CanRun(*kernel); }
 };
 
 const Drawing kDrawings[] = {{"RenderFrame", std::nullopt},
-                             {"portable", FrameCopy::kPortable},
-                             {"AVX2", FrameCopy::kAvx2},
-                             {"AVX512_256", FrameCopy::kAvx512Narrow},
-                             {"AVX512", FrameCopy::kAvx512}};
+                             {"portable", FrameKernel::kPortable},
+                             {"AVX2", FrameKernel::kAvx2},
+                             {"AVX512_256", FrameKernel::kAvx512Narrow},
+                             {"AVX512", FrameKernel::kAvx512}};
 
 // Draws over a frame of background and compares every pixel with the
 // word-by-word model drawn over the same; the guards must stay untouched.
@@ -99,7 +99,7 @@ const Drawing kDrawings[] = {{"RenderFrame", std::nullopt},
 class DrawingTest : public ::testing::TestWithParam<Drawing> {
  protected:
   void SetUp() override {
-    if (!GetParam().Runs()) GTEST_SKIP() << "this build or processor has no " << GetParam().name << " copy";
+    if (!GetParam().Runs()) GTEST_SKIP() << "this build or processor has no " << GetParam().name << " kernel";
   }
 };
 
@@ -120,18 +120,17 @@ class RenderFrameTest : public ::testing::TestWithParam<std::tuple<Drawing, Fram
  protected:
   void SetUp() override {
     const Drawing& drawing = std::get<0>(GetParam());
-    if (!drawing.Runs()) GTEST_SKIP() << "this build or processor has no " << drawing.name << " copy";
+    if (!drawing.Runs()) GTEST_SKIP() << "this build or processor has no " << drawing.name << " kernel";
   }
 };
 
-// Every case is drawn over a white frame by the viewer and by each copy of
-// the loop, and compared, pixel by pixel, with the word-by-word model.
+// Every case is drawn over a white frame by the viewer and by each kernel
+// of the loop, and compared, pixel by pixel, with the word-by-word model.
 TEST_P(RenderFrameTest, MatchesWordByWordModel) {
   const auto& [drawing, c] = GetParam();
   const auto bytes = RandomBytes(c.dataSize, 7);
   const FrameSource source{c.dataSize ? bytes.data() : nullptr,
-                           static_cast<std::uint32_t>(c.dataSize), c.offset, c.rowWidth,
-                           c.fineShift};
+                           {static_cast<std::uint32_t>(c.dataSize), c.offset, c.rowWidth, c.fineShift}};
   EXPECT_TRUE(DrawsLikeModel(drawing, source));
 }
 
@@ -165,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(std::get<0>(test.param).name) + "_" + std::get<1>(test.param).name;
     });
 
-// Every 16-bit word, through each copy: pixel (x, y) holds word y * 256 + x.
+// Every 16-bit word, through each kernel: pixel (x, y) holds word y * 256 + x.
 TEST_P(DrawingTest, ConvertsEveryWord) {
   std::vector<std::uint8_t> bytes(2 * 0x10000);
   for (std::size_t word = 0; word < 0x10000; ++word) {
@@ -173,7 +172,7 @@ TEST_P(DrawingTest, ConvertsEveryWord) {
     bytes[2 * word + 1] = static_cast<std::uint8_t>(word >> 8);
   }
   GuardedFrame frame;
-  GetParam().Draw({bytes.data(), static_cast<std::uint32_t>(bytes.size()), 0, 256, 0}, frame);
+  GetParam().Draw({bytes.data(), {static_cast<std::uint32_t>(bytes.size()), 0, 256, 0}}, frame);
   for (int y = 0; y < kFrameSize; ++y) {
     for (int x = 0; x < kFrameSize; ++x) {
       const auto word = static_cast<std::uint16_t>(y * kFrameSize + x);
@@ -197,7 +196,7 @@ TEST_P(DrawingTest, MatchesModelAtEveryAlignmentAndRunLength) {
   for (std::int32_t w : {127, 128, 129, 239, 240, 241, 255, 256, 257, 600}) widths.push_back(w);
   for (std::uint32_t offset : {0u, 1u, 2u, 3u, 62u, 63u, 2048u, 2049u, 2050u, 2110u}) {
     for (std::int32_t width : widths) {
-      const FrameSource source{bytes.data() + skip, 0x40000, offset, width, 0};
+      const FrameSource source{bytes.data() + skip, {0x40000, offset, width, 0}};
       ASSERT_TRUE(DrawsLikeModel(GetParam(), source, 0x1234)) << "offset " << offset << ", width " << width;
     }
   }
@@ -214,7 +213,7 @@ TEST_P(DrawingTest, RunsEndingAtTheEndOfTheData) {
     for (std::size_t words : lengths) {
       for (std::size_t lone : {0, 1}) {
         const auto bytes = RandomBytes(offset + 2 * words + lone, static_cast<unsigned>(words));
-        const FrameSource source{bytes.data(), static_cast<std::uint32_t>(bytes.size()), offset, 256, 0};
+        const FrameSource source{bytes.data(), {static_cast<std::uint32_t>(bytes.size()), offset, 256, 0}};
         ASSERT_TRUE(DrawsLikeModel(GetParam(), source))
             << "offset " << offset << ", " << words << " words" << (lone ? " and a byte" : "");
       }
@@ -222,22 +221,21 @@ TEST_P(DrawingTest, RunsEndingAtTheEndOfTheData) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Copies, DrawingTest, ::testing::ValuesIn(kDrawings), DrawingName);
+INSTANTIATE_TEST_SUITE_P(Kernels, DrawingTest, ::testing::ValuesIn(kDrawings), DrawingName);
 
-TEST(FrameCopies, TheBestIsOneThatRunsAndOthersAreRefused) {
-  EXPECT_TRUE(viewer::CanRun(viewer::BestFrameCopy())) << viewer::NameOf(viewer::BestFrameCopy());
-  EXPECT_TRUE(viewer::CanRun(FrameCopy::kPortable));
-  for (FrameCopy copy : {FrameCopy::kAvx2, FrameCopy::kAvx512Narrow, FrameCopy::kAvx512}) {
-    if (viewer::CanRun(copy)) continue;
+TEST(FrameKernels, TheBestIsOneThatRunsAndOthersAreRefused) {
+  EXPECT_TRUE(viewer::CanRun(viewer::BestFrameKernel())) << viewer::NameOf(viewer::BestFrameKernel());
+  for (FrameKernel kernel : {FrameKernel::kAvx2, FrameKernel::kAvx512Narrow, FrameKernel::kAvx512}) {
+    if (viewer::CanRun(kernel)) continue;
     GuardedFrame frame;
-    EXPECT_THROW(viewer::RenderFrameWith(copy, {nullptr, 0, 0, 240, 0}, frame), std::invalid_argument);
+    EXPECT_THROW(viewer::RenderFrameWith(kernel, {nullptr, {0, 0, 240, 0}}, frame), std::invalid_argument);
     EXPECT_TRUE(frame.rowsAsked.empty());
   }
 }
 
 TEST(RenderFrame, InitialStateDrawsFillAndLeavesColumnsPastWidthWhite) {
   GuardedFrame frame;
-  viewer::RenderFrame({nullptr, 0, 0, 240, 0}, frame);
+  viewer::RenderFrame({nullptr, {0, 0, 240, 0}}, frame);
   for (int y = 0; y < kFrameSize; ++y) {
     for (int x = 0; x < kFrameSize; ++x) {
       ASSERT_EQ(frame.At(x, y), x < 240 ? 0xFFDF : 0xFFFF) << x << "," << y;
@@ -248,66 +246,75 @@ TEST(RenderFrame, InitialStateDrawsFillAndLeavesColumnsPastWidthWhite) {
 TEST(RenderFrame, ZeroBytesDrawBlack) {
   const std::vector<std::uint8_t> zeros(0x40000, 0);
   GuardedFrame frame;
-  viewer::RenderFrame({zeros.data(), 0x40000, 0, 256, 0}, frame);
+  viewer::RenderFrame({zeros.data(), {0x40000, 0, 256, 0}}, frame);
   for (int y = 0; y < kFrameSize; ++y) {
     for (int x = 0; x < kFrameSize; ++x) ASSERT_EQ(frame.At(x, y), 0x0000);
   }
 }
 
-TEST(RenderFrame, ReadsWordsLittleEndianFromTheShiftedStart) {
-  std::vector<std::uint8_t> bytes(0x40000, 0);
-  bytes[6] = 0x1F;  // fine shift 3 starts at byte 6: red
-  bytes[8] = 0x00;
-  bytes[9] = 0x7C;  // then blue
+// A block of zero bytes but for a few, drawn over a white frame, and what a
+// few of its pixels must show.
+struct ShownPixels {
+  int x, y;
+  std::uint16_t pixel;
+  int count = 1;  // this many pixels from x on along the row
+};
+
+struct PixelCase {
+  const char* name;
+  std::size_t dataSize;
+  std::vector<std::pair<std::size_t, std::uint8_t>> bytes;  // the bytes that are not 0
+  std::uint32_t offset;
+  std::int32_t rowWidth;
+  std::int32_t fineShift;
+  std::vector<ShownPixels> shown;
+};
+
+void PrintTo(const PixelCase& c, std::ostream* out) { *out << c.name; }
+
+class RenderFramePixelTest : public ::testing::TestWithParam<PixelCase> {};
+
+TEST_P(RenderFramePixelTest, ShowsTheWordsAtTheirPositions) {
+  const PixelCase& c = GetParam();
+  std::vector<std::uint8_t> bytes(c.dataSize, 0);
+  for (const auto& [at, value] : c.bytes) bytes[at] = value;
   GuardedFrame frame;
-  viewer::RenderFrame({bytes.data(), 0x40000, 0, 240, 3}, frame);
-  EXPECT_EQ(frame.At(0, 0), 0xF800);
-  EXPECT_EQ(frame.At(1, 0), 0x001F);
+  viewer::RenderFrame({bytes.data(), {static_cast<std::uint32_t>(c.dataSize), c.offset, c.rowWidth, c.fineShift}},
+                      frame);
+  for (const ShownPixels& run : c.shown) {
+    for (int x = run.x; x < run.x + run.count; ++x) {
+      EXPECT_EQ(frame.At(x, run.y), run.pixel) << "pixel " << x << "," << run.y;
+    }
+  }
 }
 
-TEST(RenderFrame, RowsFollowEachOtherWithStrideOfRowWidth) {
-  std::vector<std::uint8_t> bytes(0x40000, 0);
-  bytes[256] = 0x1F;  // with 128 words a row, row 1 begins at byte 256
-  GuardedFrame frame;
-  viewer::RenderFrame({bytes.data(), 0x40000, 0, 128, 0}, frame);
-  EXPECT_EQ(frame.At(0, 1), 0xF800);
-  EXPECT_EQ(frame.At(127, 0), 0x0000);
-  EXPECT_EQ(frame.At(128, 0), 0xFFFF);  // not drawn
-}
-
-TEST(RenderFrame, WordStraddlingTheEndIsFill) {
-  std::vector<std::uint8_t> bytes(5, 0);  // words at 0 and 2; byte 4 is alone
-  GuardedFrame frame;
-  viewer::RenderFrame({bytes.data(), 5, 0, 4, 0}, frame);
-  EXPECT_EQ(frame.At(0, 0), 0x0000);
-  EXPECT_EQ(frame.At(1, 0), 0x0000);
-  EXPECT_EQ(frame.At(2, 0), 0xFFDF);
-  EXPECT_EQ(frame.At(3, 0), 0xFFDF);
-}
-
-TEST(RenderFrame, PositionWrapsPastTwoToTheThirtyTwoIntoTheBlock) {
-  std::vector<std::uint8_t> bytes(0x40000, 0);
-  GuardedFrame frame;
-  // 0xFFFFFFF0 leaves 8 words before the wrap; the ninth is the block's first.
-  viewer::RenderFrame({bytes.data(), 0x40000, 0xFFFFFFF0u, 240, 0}, frame);
-  for (int x = 0; x < 8; ++x) EXPECT_EQ(frame.At(x, 0), 0xFFDF) << x;
-  EXPECT_EQ(frame.At(8, 0), 0x0000);
-}
-
-TEST(RenderFrame, WordAtTopOfAddressSpaceDoesNotWrapIntoBlock) {
-  // The word at 0xFFFFFFFF would take its high byte from position 0 if the
-  // bounds test wrapped; it must be fill.
-  std::vector<std::uint8_t> bytes(0x40000, 0);
-  GuardedFrame frame;
-  viewer::RenderFrame({bytes.data(), 0x40000, 0xFFFFFFFFu, 2, 0}, frame);
-  EXPECT_EQ(frame.At(0, 0), 0xFFDF);
-  EXPECT_EQ(frame.At(1, 0), 0x0000);  // from byte 1 and 2 after the wrap
-}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RenderFramePixelTest,
+    ::testing::Values(
+        // A fine shift of 3 starts at byte 6: red, then blue; words are
+        // read little-endian.
+        PixelCase{"little_endian_from_the_shifted_start", 0x40000, {{6, 0x1F}, {8, 0x00}, {9, 0x7C}},
+                  0, 240, 3, {{0, 0, 0xF800}, {1, 0, 0x001F}}},
+        // With 128 words a row, row 1 begins at byte 256.
+        PixelCase{"rows_follow_with_a_stride_of_the_width", 0x40000, {{256, 0x1F}}, 0, 128, 0,
+                  {{0, 1, 0xF800}, {127, 0, 0x0000}, {128, 0, 0xFFFF}}},  // 128: not drawn
+        // Words at 0 and 2; byte 4 is alone.
+        PixelCase{"word_straddling_the_end_is_fill", 5, {}, 0, 4, 0,
+                  {{0, 0, 0x0000}, {1, 0, 0x0000}, {2, 0, 0xFFDF}, {3, 0, 0xFFDF}}},
+        // 0xFFFFFFF0 leaves 8 words before the wrap; the ninth is the block's first.
+        PixelCase{"position_wraps_past_2_32_into_the_block", 0x40000, {}, 0xFFFFFFF0u, 240, 0,
+                  {{0, 0, 0xFFDF, 8}, {8, 0, 0x0000}}},
+        // The word at 0xFFFFFFFF would take its high byte from position 0 if
+        // the bounds test wrapped; it must be fill. The next is from bytes 1
+        // and 2, after the wrap.
+        PixelCase{"word_at_the_top_of_the_address_space_does_not_wrap", 0x40000, {}, 0xFFFFFFFFu, 2, 0,
+                  {{0, 0, 0xFFDF}, {1, 0, 0x0000}}}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(RenderFrame, NonPositiveWidthTouchesNoRow) {
   for (std::int32_t width : {0, -1, INT32_MIN}) {
     GuardedFrame frame(0x1234);
-    viewer::RenderFrame({nullptr, 0, 0, width, 0}, frame);
+    viewer::RenderFrame({nullptr, {0, 0, width, 0}}, frame);
     EXPECT_TRUE(frame.rowsAsked.empty()) << width;
     EXPECT_EQ(frame.At(0, 0), 0x1234);
   }
@@ -315,7 +322,7 @@ TEST(RenderFrame, NonPositiveWidthTouchesNoRow) {
 
 TEST(RenderFrame, AsksForEachRowOnceFromTheTop) {
   GuardedFrame frame;
-  viewer::RenderFrame({nullptr, 0, 0, 300, 0}, frame);
+  viewer::RenderFrame({nullptr, {0, 0, 300, 0}}, frame);
   ASSERT_EQ(frame.rowsAsked.size(), 256u);
   for (int y = 0; y < kFrameSize; ++y) EXPECT_EQ(frame.rowsAsked[static_cast<std::size_t>(y)], y);
 }

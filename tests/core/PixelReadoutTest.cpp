@@ -40,8 +40,8 @@ RandomFrame MakeRandomFrame(std::mt19937& random) {
   const std::uint32_t offsets[] = {raw, size - (raw & 0x3FF), 0u - (raw & 0x3FF), raw & 0x3FF};
   const std::int32_t width =
       pick(4) == 0 ? static_cast<std::int32_t>(random()) : kWidths[pick(std::size(kWidths))];
-  frame.source = {frame.data.empty() ? nullptr : frame.data.data(), size, offsets[pick(4)], width,
-                  static_cast<std::int32_t>(pick(257))};
+  frame.source = {frame.data.empty() ? nullptr : frame.data.data(),
+                  {size, offsets[pick(4)], width, static_cast<std::int32_t>(pick(257))}};
   return frame;
 }
 
@@ -56,7 +56,7 @@ TEST(WordDrawnAt, NamesTheWordRenderFrameDrawsAtEveryPixel) {
     viewer::RenderFrame(s, drawn);
     for (int y = 0; y < kFrameSize; ++y) {
       for (int x = 0; x < kFrameSize; ++x) {
-        const auto word = WordDrawnAt(x, y, viewer::ValuesOf(s));
+        const auto word = WordDrawnAt(x, y, s.DrawnValues());
         std::uint16_t expected = kUntouched;
         if (word && word->inside) {
           ASSERT_LE(std::uint64_t{word->position} + 2, frame.data.size());
@@ -66,8 +66,8 @@ TEST(WordDrawnAt, NamesTheWordRenderFrameDrawsAtEveryPixel) {
           expected = viewer::kFillPixel;
         }
         ASSERT_EQ(drawn.At(x, y), expected)
-            << "pixel " << x << "," << y << " size " << s.size << " offset " << s.offset
-            << " width " << s.rowWidth << " fine " << s.fineShift;
+            << "pixel " << x << "," << y << " size " << s.values.size << " offset " << s.values.offset
+            << " width " << s.values.rowWidth << " fine " << s.values.fineShift;
       }
     }
   }
@@ -119,10 +119,10 @@ TEST(WordOfPixel, UndoesTheConversionOfEveryWord) {
 TEST(DrawnColumns, EachColumnKeepsTheRedrawThatLastWroteIt) {
   DrawnColumns columns;
   EXPECT_EQ(columns.WordShownAt(0, 0), std::nullopt) << "nothing drawn yet";
-  columns.Record({nullptr, 0x40000, 0, 240, 0});  // no data: as RenderFrame, no bytes
-  columns.Record({nullptr, 0, 480, 100, 0});
-  columns.Record({nullptr, 0, 0, 0, 0});          // writes no pixel
-  columns.Record({nullptr, 0, 0, -7, 0});
+  columns.Record({nullptr, {0x40000, 0, 240, 0}});  // no data: as RenderFrame, no bytes
+  columns.Record({nullptr, {0, 480, 100, 0}});
+  columns.Record({nullptr, {0, 0, 0, 0}});          // writes no pixel
+  columns.Record({nullptr, {0, 0, -7, 0}});
   EXPECT_EQ(columns.WordShownAt(99, 1), (DrawnWord{480 + 200 + 198, false}));
   EXPECT_EQ(columns.WordShownAt(100, 1), (DrawnWord{1 * 480 + 200, false}));
   EXPECT_EQ(columns.WordShownAt(239, 0), (DrawnWord{478, false}));
@@ -130,7 +130,7 @@ TEST(DrawnColumns, EachColumnKeepsTheRedrawThatLastWroteIt) {
   EXPECT_EQ(columns.WordShownAt(-1, 0), std::nullopt);
 
   const std::vector<std::uint8_t> data(0x40000);
-  columns.Record({data.data(), 0x40000, 0, 300, 1});
+  columns.Record({data.data(), {0x40000, 0, 300, 1}});
   EXPECT_EQ(columns.WordShownAt(255, 0), (DrawnWord{2 + 510, true}));
   EXPECT_EQ(columns.WordShownAt(100, 255), (DrawnWord{2 + 255 * 600 + 200, true}));
 }

@@ -71,7 +71,8 @@ using Pixels = std::array<std::uint16_t, viewer::kFrameSize * viewer::kFrameSize
 
 // The drawing as plainly as it can be said: one word after another, each
 // tested on its own, the position carried on from row to row.
-inline void DrawWordByWord(const viewer::FrameSource& s, Pixels& frame) {
+inline void DrawWordByWord(const viewer::FrameSource& source, Pixels& frame) {
+  const viewer::FrameValues& s = source.values;
   std::uint32_t position = s.offset + 2u * static_cast<std::uint32_t>(s.fineShift);
   for (int y = 0; y < viewer::kFrameSize; ++y) {
     if (s.rowWidth < 1) continue;
@@ -82,8 +83,8 @@ inline void DrawWordByWord(const viewer::FrameSource& s, Pixels& frame) {
         break;
       }
       std::uint16_t word = viewer::kFillWord;
-      if (s.data && position < s.size && std::uint64_t{position} + 1 < s.size) {
-        word = static_cast<std::uint16_t>(s.data[position] | (s.data[position + 1] << 8));
+      if (source.data && position < s.size && std::uint64_t{position} + 1 < s.size) {
+        word = static_cast<std::uint16_t>(source.data[position] | (source.data[position + 1] << 8));
       }
       frame[static_cast<std::size_t>(y * viewer::kFrameSize + column)] = viewer::ConvertWord(word);
       position += 2;

@@ -16,6 +16,7 @@
 
 #include "DisplayConversion.h"
 #include "Frame.h"
+#include "ReadoutText.h"
 
 namespace testing_support {
 
@@ -76,9 +77,7 @@ inline bool Shows(const QImage& picture, const std::vector<std::uint8_t>& bytes,
 
 // What the readout says of the word at byte position of bytes.
 inline QString Readout(std::size_t position, const std::vector<std::uint8_t>& bytes) {
-  const unsigned word = (bytes[position] | bytes[position + 1] << 8) & 0x7FFF;
-  return QString::asprintf("0x%08zX: colour 0x%04X (red %u, green %u, blue %u)", position, word,
-                           word & 31, word >> 5 & 31, word >> 10);
+  return QString::fromStdString(ReadoutOf(static_cast<std::uint32_t>(position), bytes));
 }
 
 }  // namespace testing_support

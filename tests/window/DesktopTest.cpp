@@ -80,7 +80,7 @@ TEST_P(BarKeyTest, MovesTheFocusedBarAndRedraws) {
   EXPECT_EQ(form->ViewOffset(), offset);
   EXPECT_EQ(form->Label1->text().toStdString(), viewer::OffsetLabel(offset));
   Pixels expected = blank;
-  DrawWordByWord({form->LoadedData(), form->LoadedSize(), offset, 240, form->ScrollBar2->value()},
+  DrawWordByWord({form->LoadedData(), {form->LoadedSize(), offset, 240, form->ScrollBar2->value()}},
                  expected);
   EXPECT_EQ(BitmapPixels(*form), expected);
   EXPECT_EQ(ScreenDifference(Screen(), expected), "");

@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "Commands.h"
+#include "ReadoutText.h"
 #include "TempDir.h"
 #include "WindowHelpers.h"
 
@@ -57,15 +58,8 @@ class PointerTest : public ShownWindowTest {
   TempDir dir;
 };
 
-// What the readout should say of the word at position of bytes, worked out
-// here from the file's bytes, not through the program's own text.
 QString Readout(std::uint32_t position, const std::vector<std::uint8_t>& bytes) {
-  if (std::uint64_t{position} + 1 >= bytes.size()) {
-    return QString::asprintf("0x%08X: past the end of the data", position);
-  }
-  const unsigned word = (bytes[position] | bytes[position + 1u] << 8) & 0x7FFF;
-  return QString::asprintf("0x%08X: colour 0x%04X (red %u, green %u, blue %u)", position, word,
-                           word & 31, word >> 5 & 31, word >> 10);
+  return QString::fromStdString(ReadoutOf(position, bytes));
 }
 
 struct ReadoutCase {

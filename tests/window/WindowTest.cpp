@@ -34,8 +34,8 @@ class WindowTest : public ShownWindowTest {
   // picture showed before.
   Pixels Expected(const Pixels& before) const {
     Pixels expected = before;
-    DrawWordByWord({form->LoadedData(), form->LoadedSize(), form->ViewOffset(),
-                    form->ViewRowWidth(), form->ScrollBar2->value()},
+    DrawWordByWord({form->LoadedData(),
+                    {form->LoadedSize(), form->ViewOffset(), form->ViewRowWidth(), form->ScrollBar2->value()}},
                    expected);
     return expected;
   }
@@ -100,8 +100,10 @@ TEST_F(WindowTest, ControlsStandAtTheirStoredPlaces) {
 }
 
 TEST_F(WindowTest, OpensAtItsStoredPlaceAndOuterSize) {
-  QTest::qWait(20);
-  EXPECT_EQ(form->frameGeometry(), QRect(218, 99, 397, 350));
+  const QRect stored(218, 99, 397, 350);
+  // The window system may place the window after it is shown.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return form->frameGeometry() == stored; }))
+      << "the window stands at " << ::testing::PrintToString(form->frameGeometry());
 }
 
 TEST_F(WindowTest, ResizingMovesNoControlAndScrollsWhenTooSmall) {
@@ -109,15 +111,17 @@ TEST_F(WindowTest, ResizingMovesNoControlAndScrollsWhenTooSmall) {
   ASSERT_NE(client, nullptr);
   const QPoint image = form->Image1->mapTo(form.get(), QPoint(0, 0));
   EXPECT_FALSE(client->verticalScrollBar()->isVisible());
+  // The client area lays its bars out once the window system has taken the
+  // new size.
   form->resize(200, 150);
-  QTest::qWait(20);
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    return client->verticalScrollBar()->isVisible() && client->horizontalScrollBar()->isVisible();
+  })) << "too small, and not both bars shown";
   EXPECT_EQ(form->Image1->mapTo(form.get(), QPoint(0, 0)), image);
-  EXPECT_TRUE(client->verticalScrollBar()->isVisible());
-  EXPECT_TRUE(client->horizontalScrollBar()->isVisible());
   form->resize(600, 500);
-  QTest::qWait(20);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !client->verticalScrollBar()->isVisible(); }))
+      << "large enough, and still a vertical bar";
   EXPECT_EQ(form->Image1->mapTo(form.get(), QPoint(0, 0)), image);
-  EXPECT_FALSE(client->verticalScrollBar()->isVisible());
 }
 
 TEST_F(WindowTest, TabVisitsControlsInTabOrder) {

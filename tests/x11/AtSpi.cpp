@@ -86,6 +86,18 @@ QString AtSpi::Contents(const Node& node) {
   return reply.arguments().constFirst().toString();
 }
 
+bool AtSpi::Focused(const Node& node) {
+  constexpr unsigned kFocusedState = 12;  // ATSPI_STATE_FOCUSED, a bit of the first word
+  const QDBusMessage call = QDBusMessage::createMethodCall(node.service, node.path,
+                                                           QString::fromLatin1(kAccessible),
+                                                           QStringLiteral("GetState"));
+  const QDBusMessage reply = bus_->call(call, QDBus::Block, 5000);
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return false;
+  // au: the states as a set of bits, 32 to a word.
+  const auto words = qdbus_cast<QList<uint>>(reply.arguments().constFirst());
+  return !words.isEmpty() && (words.constFirst() >> kFocusedState & 1u);
+}
+
 template <typename Matches>
 std::optional<AtSpi::Node> AtSpi::FindNode(const QString& roleName, Matches matches) {
   if (!bus_) return std::nullopt;
@@ -100,12 +112,19 @@ std::optional<AtSpi::Node> AtSpi::FindNode(const QString& roleName, Matches matc
   return std::nullopt;
 }
 
-std::optional<AtSpi::Found> AtSpi::Find(const QString& roleName, const QString& namePrefix) {
-  const auto node = FindNode(roleName, [&](const Node& n) { return Text(n, "Name").startsWith(namePrefix); });
+std::optional<AtSpi::Found> AtSpi::FoundAt(const std::optional<Node>& node) {
   if (!node) return std::nullopt;
   return Found{Text(*node, "Name"), Text(*node, "Description"), *node};
 }
 
+std::optional<AtSpi::Found> AtSpi::Find(const QString& roleName, const QString& namePrefix) {
+  return FoundAt(FindNode(roleName, [&](const Node& n) { return Text(n, "Name").startsWith(namePrefix); }));
+}
+
 bool AtSpi::HoldsText(const QString& roleName, const QString& text) {
   return FindNode(roleName, [&](const Node& n) { return Contents(n) == text; }).has_value();
+}
+
+std::optional<AtSpi::Found> AtSpi::FindFocused(const QString& roleName) {
+  return FoundAt(FindNode(roleName, [this](const Node& n) { return Focused(n); }));
 }

@@ -33,6 +33,9 @@ class AtSpi {
   // Whether any registered program has an accessible of role roleName
   // whose text, as a text field holds it, is text.
   bool HoldsText(const QString& roleName, const QString& text);
+  // The accessible whose role is roleName and that has the keyboard focus
+  // now, if there is one: it takes the keys typed next.
+  std::optional<Found> FindFocused(const QString& roleName);
 
   QString RoleName(const Node& node);
   QString Name(const Node& node) { return Text(node, "Name"); }
@@ -44,7 +47,11 @@ class AtSpi {
   QString Text(const Node& node, const char* property);
   QVariant Property(const Node& node, const char* property);
   QString Contents(const Node& node);
-  // The first accessible of role roleName for which matches holds.
+  bool Focused(const Node& node);
+  // What Find tells of node, or nothing.
+  std::optional<Found> FoundAt(const std::optional<Node>& node);
+  // The first accessible, in any registered program, of role roleName for
+  // which matches holds.
   template <typename Matches>
   std::optional<Node> FindNode(const QString& roleName, Matches matches);
 

@@ -26,12 +26,14 @@
 #include "AtSpi.h"
 #include "DisplayConversion.h"
 #include "Frame.h"
+#include "ReadoutText.h"
 #include "ScreenChecks.h"
 #include "TempDir.h"
 
-using testing_support::ExpectedAt;
 using testing_support::CountingBytes;
+using testing_support::ExpectedAt;
 using testing_support::Readout;
+using testing_support::ReadoutOf;
 using testing_support::TempDir;
 using testing_support::WaitUntil;
 
@@ -115,7 +117,12 @@ class Program : public ::testing::Test {
       return !dialog.isEmpty();
     })) << "no dialog came up";
     XDoTool({"windowfocus", "--sync", dialog});
-    QThread::msleep(300);  // the dialog takes keys once its file name field has the focus
+    // The dialog takes keys once its file name field has the focus: the one
+    // text field that can have it while the dialog is up.
+    AtSpi screenReader;
+    ASSERT_TRUE(screenReader.Connect()) << "no accessibility bus";
+    ASSERT_TRUE(WaitUntil([&] { return screenReader.FindFocused("text").has_value(); }))
+        << "the dialog's file name field never took the focus";
   }
 
   // Opens path through the real file dialog, typed in as a person would.
@@ -124,21 +131,10 @@ class Program : public ::testing::Test {
     ShowTheDialog(before);
     if (HasFatalFailure()) return;
     const QString dialog = NewWindow(before);
-    // Keys typed before the dialog's name field has the focus are lost, as
-    // may happen on a loaded machine; then the name is typed again, over
-    // whatever part of it arrived. A message box may come up as soon as the
-    // dialog has gone.
-    const auto gone = [&] { return !VisibleWindows().contains(dialog); };
-    bool closed = false;
-    for (int attempt = 0; attempt < 3 && !closed; ++attempt) {
-      if (attempt > 0) {
-        XDoTool({"windowfocus", "--sync", dialog});
-        XDoTool({"key", "ctrl+a"});
-      }
-      XDoTool({"type", "--delay", "2", QString::fromStdString(path)});
-      XDoTool({"key", "Return"});
-      closed = WaitUntil(gone, 5000);
-    }
+    XDoTool({"type", "--delay", "2", QString::fromStdString(path)});
+    XDoTool({"key", "Return"});
+    // A message box may come up as soon as the dialog has gone.
+    const bool closed = WaitUntil([&] { return !VisibleWindows().contains(dialog); });
     ASSERT_TRUE(closed) << "the dialog stayed";
   }
 
@@ -147,19 +143,15 @@ class Program : public ::testing::Test {
   void OpenAndDraw(const std::vector<std::uint8_t>& bytes) {
     OpenThroughDialog(files.Write("shown.bin", bytes));
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(DrawUntil([&] { return Shows(bytes); })) << "the screen does not show the file's words";
+    ASSERT_TRUE(DrawAndWaitFor([&] { return Shows(bytes); })) << "the screen does not show the file's words";
   }
 
-  // A click that comes while the window still counts the closing dialog as
-  // modal is dropped, so Draw is clicked again until drawn() holds; a
-  // second Draw draws the same frame.
+  // Clicks Draw once and waits until drawn() holds: a click lost after the
+  // dialog closed is a click the user would have lost too.
   template <typename Condition>
-  bool DrawUntil(Condition drawn) {
-    for (int attempt = 0; attempt < 10; ++attempt) {
-      Click({312 + 32, 40 + 12});  // Draw
-      if (WaitUntil(drawn, 1500)) return true;
-    }
-    return false;
+  bool DrawAndWaitFor(Condition drawn) {
+    Click({312 + 32, 40 + 12});  // Draw
+    return WaitUntil(drawn, 5000);
   }
 
   // With the fine bar at shift, the picture starts at word shift.
@@ -217,7 +209,7 @@ TEST_F(Program, OpensAFileThroughTheDialogAndDrawsItOnScreen) {
   OpenThroughDialog(dir.Write("shown.bin", bytes));
   if (HasFatalFailure()) return;
   EXPECT_FALSE(Shows(bytes)) << "drawn before Draw";
-  EXPECT_TRUE(DrawUntil([&] { return Shows(bytes); })) << "the screen does not show the file's words";
+  EXPECT_TRUE(DrawAndWaitFor([&] { return Shows(bytes); })) << "the screen does not show the file's words";
   EXPECT_EQ(viewer.state(), QProcess::Running);
 }
 
@@ -306,7 +298,7 @@ TEST_P(ProgramOnSession, WritesNoFileAndLeavesNothingRunning) {
   ASSERT_TRUE(WaitUntil([&] { return NewWindow(before).isEmpty(); })) << "the dialog stayed";
   // Once Draw shows the fill colour, the Open that ran the dialog is over.
   const QRgb fill = Rgb16ToRgb32(viewer::kFillPixel);
-  ASSERT_TRUE(DrawUntil([&] { return Picture().pixel(0, 0) == fill; }));
+  ASSERT_TRUE(DrawAndWaitFor([&] { return Picture().pixel(0, 0) == fill; }));
   viewer.terminate();
   ASSERT_TRUE(viewer.waitForFinished(10000));
 
@@ -337,15 +329,15 @@ TEST_F(Program, PointingAtAPixelShowsItsPositionAndColourInATooltipThatFollows) 
   std::optional<AtSpi::Found> shown;
   MoveTo({8 + 37, 8 + 5});  // pixel 37, 5: word 5 x 240 + 37
   ASSERT_TRUE(WaitUntil([&] { return (shown = tip()).has_value(); })) << "no tooltip came up";
-  EXPECT_EQ(shown->name.toStdString(), Readout(2 * (5 * 240 + 37), bytes).toStdString());
+  EXPECT_EQ(shown->name.toStdString(), ReadoutOf(2 * (5 * 240 + 37), bytes));
   ASSERT_TRUE(picture().has_value()) << "the picture is not on the accessibility bus";
-  EXPECT_EQ(picture()->description.toStdString(), Readout(2 * (5 * 240 + 37), bytes).toStdString());
+  EXPECT_EQ(picture()->description.toStdString(), ReadoutOf(2 * (5 * 240 + 37), bytes));
 
   // The tooltip follows the pointer to the next pixel at once...
   MoveTo({8 + 38, 8 + 5});
   EXPECT_TRUE(WaitUntil([&] {
     shown = tip();
-    return shown && shown->name == Readout(2 * (5 * 240 + 38), bytes);
+    return shown && shown->name.toStdString() == ReadoutOf(2 * (5 * 240 + 38), bytes);
   }, 3000)) << (shown ? shown->name.toStdString() : "no tooltip");
   // ...stays up over a notch of the real wheel and tells the pixel now
   // drawn there, 3 rows on, as after a key that moves the picture...
@@ -546,7 +538,7 @@ TEST_P(ScaledProgram, ReadoutNamesTheColourOnTheScreenPixelUnderThePointer) {
   for (auto& byte : bytes) byte = static_cast<std::uint8_t>(random());
   OpenThroughDialog(files.Write("random.bin", bytes));
   if (HasFatalFailure()) return;
-  ASSERT_TRUE(DrawUntil([&] { return Picture().pixel(0, 0) == ExpectedAt(bytes, 0, 0, 0); }))
+  ASSERT_TRUE(DrawAndWaitFor([&] { return Picture().pixel(0, 0) == ExpectedAt(bytes, 0, 0, 0); }))
       << "not drawn";
   const QImage shown = Picture();
   const int last = shown.width() - 1;

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "ServerProcess.h"
@@ -20,13 +21,24 @@ int main(int argc, char** argv) {
   pid_t xvfb = -1;
   const std::string display = StartXvfb(xvfb);
   // A session bus of the tests' own, on which the accessibility bus that
-  // screen readers use is started when the viewer asks for it.
+  // screen readers use is started when the viewer asks for it. That bus
+  // puts its socket in the runtime folder, or else at one fixed place in
+  // the home folder, where test runs side by side would take each other's:
+  // a runtime folder of the run's own keeps it apart.
+  char runtime[] = "/tmp/gbaview-x11-XXXXXX";
+  const bool runtimeMade = ::mkdtemp(runtime) != nullptr;
+  if (runtimeMade) ::setenv("XDG_RUNTIME_DIR", runtime, 1);
   pid_t bus = -1;
   const std::string busAddress = StartSessionBus(bus);
+  const auto stopAll = [&] {
+    StopServer(bus);
+    StopServer(xvfb);
+    std::error_code ignored;
+    if (runtimeMade) std::filesystem::remove_all(runtime, ignored);
+  };
   if (display.empty() || busAddress.empty()) {
     std::fprintf(stderr, "cannot start Xvfb or dbus-daemon (scripts/install-deps installs them)\n");
-    StopServer(xvfb);
-    StopServer(bus);
+    stopAll();
     return 1;
   }
   ::setenv("DISPLAY", display.c_str(), 1);
@@ -37,7 +49,6 @@ int main(int argc, char** argv) {
     QGuiApplication application(argc, argv);
     result = RUN_ALL_TESTS();
   }
-  StopServer(bus);
-  StopServer(xvfb);
+  stopAll();
   return result;
 }
