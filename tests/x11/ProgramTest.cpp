@@ -86,8 +86,10 @@ class Program : public ::testing::Test {
     viewer.waitForFinished();
     // The next test's window comes up where this one stood. With the
     // pointer left resting on its Open File button, the clicks on Draw after
-    // the next dialog closed went unanswered for seconds.
-    XDoTool({"mousemove", "--sync", "0", "0"});
+    // the next dialog closed went unanswered for seconds. (Not --sync: where
+    // the pointer is at 0,0 already, xdotool waits for a move that never
+    // comes.)
+    XDoTool({"mousemove", "0", "0"});
   }
 
   // A place in the window in its own (logical) pixels, as the screen has it.
@@ -117,6 +119,13 @@ class Program : public ::testing::Test {
       return !dialog.isEmpty();
     })) << "no dialog came up";
     XDoTool({"windowfocus", "--sync", dialog});
+    // Without a session bus there is no screen reader's view to ask; the
+    // keys then go to the window that has the X server's focus.
+    if (!sessionBus) {
+      ASSERT_TRUE(WaitUntil([&] { return XDoTool({"getwindowfocus"}).trimmed() == dialog; }))
+          << "the dialog never took the focus";
+      return;
+    }
     // The dialog takes keys once its file name field has the focus: the one
     // text field that can have it while the dialog is up.
     AtSpi screenReader;
