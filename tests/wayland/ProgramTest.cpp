@@ -124,16 +124,18 @@ class ProgramOnWayland : public ::testing::Test {
     return false;
   }
 
-  // A second Draw draws the same frame.
+  // Clicks Draw once and waits until drawn() holds: a click lost after the
+  // dialog closed is a click the user would have lost too.
   template <typename Condition>
-  bool DrawUntil(Condition drawn) {
-    return ClickUntil(kDraw, drawn);
+  bool DrawAndWaitFor(Condition drawn) {
+    Click(kDraw);
+    return WaitUntil(drawn, 5000);
   }
 
   void OpenAndDraw(const std::vector<std::uint8_t>& bytes) {
     OpenThroughDialog(files.Write("shown.bin", bytes));
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(DrawUntil([&] { return Shows(Picture(), bytes); }))
+    ASSERT_TRUE(DrawAndWaitFor([&] { return Shows(Picture(), bytes); }))
         << "the screen does not show the file's words";
   }
 
@@ -150,7 +152,7 @@ TEST_F(ProgramOnWayland, OpensAFileThroughTheDialogAndDrawsItOnScreen) {
   OpenThroughDialog(files.Write("shown.bin", bytes));
   if (HasFatalFailure()) return;
   EXPECT_FALSE(Shows(Picture(), bytes)) << "drawn before Draw";
-  EXPECT_TRUE(DrawUntil([&] { return Shows(Picture(), bytes); }))
+  EXPECT_TRUE(DrawAndWaitFor([&] { return Shows(Picture(), bytes); }))
       << "the screen does not show the file's words";
   EXPECT_EQ(viewer.state(), QProcess::Running);
 }
