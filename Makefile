@@ -15,19 +15,22 @@ release:
 run: release
 	build/release/app/gbaview
 
+# Configures, builds and tests one preset.
+define build-and-test
+	cmake --preset $(1)
+	cmake --build --preset $(1) -j $(JOBS)
+	ctest --preset $(1) -j $(JOBS)
+endef
+
 test:
 	@$(DEPS) build test
-	cmake --preset debug
-	cmake --build --preset debug -j $(JOBS)
-	ctest --preset debug -j $(JOBS)
+	$(call build-and-test,debug)
 
 # The core and its tests built for Windows with mingw-w64 and run under
 # wine (scripts/wine-run); the window needs Qt for Windows and is not built.
 test-windows:
 	@$(DEPS) build windows
-	cmake --preset windows-core
-	cmake --build --preset windows-core -j $(JOBS)
-	ctest --preset windows-core -j $(JOBS)
+	$(call build-and-test,windows-core)
 
 # The window's benchmarks run on Qt's offscreen platform, and again on a
 # private Xvfb that x11_bench starts and stops itself.
@@ -43,9 +46,7 @@ bench:
 # and LeakSanitizer (GCC's own runtimes): any report fails it.
 sanitize:
 	@$(DEPS) build test
-	cmake --preset sanitize
-	cmake --build --preset sanitize -j $(JOBS)
-	ctest --preset sanitize -j $(JOBS)
+	$(call build-and-test,sanitize)
 
 # Each fuzz target for FUZZ_SECONDS, with clang's libFuzzer.
 FUZZ_SECONDS ?= 30
