@@ -14,8 +14,8 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
   // last folder, the view) in the user's QtProject settings whenever it
   // closes. Their place is made one that can never be created, so nothing
   // is read from it or written to it. On Windows the native format is the
-  // registry, which no path moves, and the file dialog still keeps its
-  // settings there; only the INI format is sent nowhere.
+  // registry, which no path moves: there the dialog's group is put back as
+  // it was found once the dialog has gone (TOpenDialog).
   const auto nowhere = QString::fromUtf8(viewer::kNowhere.data(), static_cast<qsizetype>(viewer::kNowhere.size()));
   for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat}) {
     QSettings::setPath(format, QSettings::UserScope, nowhere);

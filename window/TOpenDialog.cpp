@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "QtDialogSettings.h"
+
 namespace {
 
 // "GBA Binary (*.bin)|*.bin|All (*.*)|*.*" becomes Qt's name filters; a
@@ -31,6 +33,7 @@ bool TOpenDialog::Execute() {
 }
 
 std::optional<QString> TOpenDialog::RunModal() const {
+  const QtDialogSettingsKept unchanged;  // declared first, so it goes after the dialog
   QFileDialog dialog(owner_);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::AnyFile);  // a typed name is taken as it is
