@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QBackingStore>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -127,18 +128,23 @@ QString TImage::PointedPixelReadout() const {
   return pointed_ && pixelReadout_ ? pixelReadout_(*pointed_) : QString();
 }
 
-// The picture is painted into the window's device pixels with Qt's rule for
-// a scaled image (ImagePixelAt), from where its top-left corner falls; the
-// pointer's position is taken back to the device pixel it is on and put
-// through the same rule.
+// The pointer's position is taken back to the device pixel it is on, and
+// the picture's pixel is the one Qt paints there, from where the picture's
+// top-left corner falls, on the window's own kind of pixels.
 std::optional<QPoint> TImage::PixelAt(const QPointF& inWindow) const {
   const double scale = devicePixelRatio();
-  const QPointF origin = mapTo(window(), QPointF(0, 0)) * scale;
   const QPointF device = inWindow * scale;
-  const auto column = ImagePixelAt(qFloor(device.x() + kDeviceSlack), {origin.x(), scale, bitmap_.width()});
-  const auto row = ImagePixelAt(qFloor(device.y() + kDeviceSlack), {origin.y(), scale, bitmap_.height()});
-  if (!column || !row) return std::nullopt;
-  return QPoint(*column, *row);
+  return painted_.At(QPoint(qFloor(device.x() + kDeviceSlack), qFloor(device.y() + kDeviceSlack)), scale,
+                     mapTo(window(), QPoint(0, 0)), bitmap_.size(), ScreenFormat());
+}
+
+// The pixel format the window is painted in: its backing store's image
+// where it has one, as every raster platform does.
+QImage::Format TImage::ScreenFormat() const {
+  QBackingStore* store = window()->backingStore();
+  QPaintDevice* device = store ? store->paintDevice() : nullptr;
+  if (device && device->devType() == QInternal::Image) return static_cast<QImage*>(device)->format();
+  return QImage::Format_RGB32;
 }
 
 bool TImage::event(QEvent* event) {

@@ -13,6 +13,8 @@
 #include <functional>
 #include <optional>
 
+#include "ScaledPixels.h"
+
 class TipThroughWheel;
 
 // Shows a bitmap unscaled from its top-left corner. The bitmap is 5-6-5 as
@@ -43,6 +45,7 @@ class TImage : public QWidget {
   // The bitmap's pixel shown on screen at a position in the window (in
   // its logical pixels), or nothing off the bitmap.
   std::optional<QPoint> PixelAt(const QPointF& inWindow) const;
+  QImage::Format ScreenFormat() const;
 
  protected:
   bool event(QEvent* event) override;
@@ -66,6 +69,7 @@ class TImage : public QWidget {
 
   QImage bitmap_;
   QImage display_;  // the bitmap as 32-bit pixels, reused from paint to paint
+  mutable PaintedPixels painted_;  // which pixel of the bitmap each device pixel shows
   PixelReadout pixelReadout_;
   std::optional<QPointF> pointerAt_;  // where in the window the pointer last moved on the picture
   std::optional<QPoint> pointed_;     // the pixel under it
