@@ -204,17 +204,32 @@ TEST_F(ProgramOnWayland, DraggingTheCoarseBarShowsEveryStep) {
   TheInput().Release();
 }
 
-// How many pixels of picture are near (within 8 in each channel) colour.
-int CountNear(const QImage& picture, QRgb colour) {
+// How many pixels of picture pass test.
+template <typename Test>
+int CountWhere(const QImage& picture, Test test) {
   int count = 0;
   for (int y = 0; y < picture.height(); ++y) {
-    for (int x = 0; x < picture.width(); ++x) {
-      const QRgb pixel = picture.pixel(x, y);
-      count += std::abs(qRed(pixel) - qRed(colour)) <= 8 && std::abs(qGreen(pixel) - qGreen(colour)) <= 8 &&
-               std::abs(qBlue(pixel) - qBlue(colour)) <= 8;
-    }
+    for (int x = 0; x < picture.width(); ++x) count += test(picture.pixel(x, y));
   }
   return count;
+}
+
+// How many pixels of picture are near (within 8 in each channel) colour.
+int CountNear(const QImage& picture, QRgb colour) {
+  return CountWhere(picture, [colour](QRgb pixel) {
+    return std::abs(qRed(pixel) - qRed(colour)) <= 8 && std::abs(qGreen(pixel) - qGreen(colour)) <= 8 &&
+           std::abs(qBlue(pixel) - qBlue(colour)) <= 8;
+  });
+}
+
+// How many pixels of picture are of a stop icon's red. Qt draws the icon in
+// a red of its own version: pure red up to Qt 6.4, (228, 30, 37) in Qt 6.8.
+// Nothing else a box shows (face, text, frame, the OK button's blue) comes
+// near that.
+int CountStopRed(const QImage& picture) {
+  return CountWhere(picture, [](QRgb pixel) {
+    return qRed(pixel) >= 192 && qGreen(pixel) <= 64 && qBlue(pixel) <= 64;
+  });
 }
 
 // A failed Open shows its box over the drawn picture where the compositor
@@ -235,7 +250,7 @@ TEST_F(ProgramOnWayland, FailedOpenShowsItsBoxAndLeavesThePictureWhole) {
   const int area = box->content.width() * box->content.height();
   EXPECT_TRUE(WaitUntil([&] {
     const QImage shown = Screenshot(box->content);
-    return CountNear(shown, face) > area / 2 && CountNear(shown, qRgb(255, 0, 0)) > 20;
+    return CountNear(shown, face) > area / 2 && CountStopRed(shown) > 20;
   })) << "the box is not drawn on the screen";
   EXPECT_TRUE(screenReader.Find("label", "Cannot open").has_value()) << "the box says nothing";
 
