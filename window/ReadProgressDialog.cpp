@@ -87,4 +87,7 @@ void ReadProgressDialog::Show(std::uint32_t total) {
   bar_->setRange(0, KiB(total));
   dialog_->setBar(bar_);
   dialog_->show();
+  // A modal dialog takes the keyboard as it shows; this one is given it, so
+  // that Escape reaches it.
+  dialog_->activateWindow();
 }

@@ -290,8 +290,9 @@ bool AskToClose(const QString& window) {
 }
 
 // A file of 1 GiB, all of it a hole, that the viewer reads at 64 KiB each
-// 50 ms a thread (SlowReads): the whole load would take the better part of
-// a minute on every processor thread of this machine.
+// 20 ms a thread (SlowReads): the whole load would take 20 s on 16
+// processor threads, and longer on fewer. The program takes events after
+// each piece of 4 MiB, 1.3 s a thread.
 class ProgramReadingSlowly : public Program {
  protected:
   void SetUp() override {
@@ -307,18 +308,46 @@ class ProgramReadingSlowly : public Program {
     Program::SetUp();
   }
 
+  // The progress of the load: the one window of the viewer's named with its
+  // title while no message box is up.
+  QString AwaitProgress() {
+    QString shown;
+    WaitUntil([&] {
+      shown = XDoTool({"search", "--all", "--onlyvisible", "--pid", QString::number(viewer.processId()),
+                       "--name", "^gbaview$"});
+      return !shown.isEmpty();
+    });
+    return shown;
+  }
+
   std::filesystem::path slowFile;
 };
 
 TEST_F(ProgramReadingSlowly, ClosingTheWindowDuringTheLoadStopsTheReadAndEndsTheProgram) {
   OpenThroughDialog(slowFile.string());
   if (HasFatalFailure()) return;
-  const QString progress = AwaitNewWindow({window});
+  const QString progress = AwaitProgress();
   ASSERT_FALSE(progress.isEmpty()) << "no progress came up";
   ASSERT_TRUE(AskToClose(window));
   ASSERT_TRUE(viewer.waitForFinished(10000)) << "the window stayed and the read went on";
   EXPECT_EQ(viewer.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(viewer.exitCode(), 0);
+}
+
+// The progress takes the keyboard as it comes up, as the file dialog did.
+TEST_F(ProgramReadingSlowly, EscapeCancelsTheLoadAndLeavesNoData) {
+  OpenThroughDialog(slowFile.string());
+  if (HasFatalFailure()) return;
+  const QString progress = AwaitProgress();
+  ASSERT_FALSE(progress.isEmpty()) << "no progress came up";
+  ASSERT_TRUE(WaitUntil([&] { return XDoTool({"getwindowfocus"}) == progress; }, 10000))
+      << "the progress never took the keyboard";
+  XDoTool({"key", "Escape"});
+  ASSERT_TRUE(WaitUntil([&] { return !VisibleWindows().contains(progress); }, 10000))
+      << "the progress stayed and the read went on";
+  const QRgb fill = Rgb16ToRgb32(viewer::kFillPixel);
+  EXPECT_TRUE(DrawAndWaitFor([&] { return Picture().pixel(0, 0) == fill; })) << "not drawn without data";
+  EXPECT_EQ(viewer.state(), QProcess::Running);
 }
 
 // The files in a folder and below it.

@@ -1,5 +1,5 @@
 // Preloaded into the program: every read of the one file that SLOW_READS_OF
-// names waits 50 ms and gives at most 64 KiB, as a slow network share
+// names waits 20 ms and gives at most 64 KiB, as a slow network share
 // would, so that a load of it lasts long enough to be closed in the middle.
 // Any other file reads as always.
 #include <dlfcn.h>
@@ -31,7 +31,7 @@ bool IsTheSlowFile(int fd) {
 }
 
 void WaitForTheDisk() {
-  timespec left{0, 50'000'000};
+  timespec left{0, 20'000'000};
   while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
   }
 }
