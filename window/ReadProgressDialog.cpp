@@ -9,6 +9,7 @@
 
 #include "Loading.h"
 #include "TApplication.h"
+#include "WindowInputHold.h"
 
 namespace {
 
@@ -22,10 +23,8 @@ int KiB(std::uint32_t bytes) { return static_cast<int>(bytes >> 10); }
 
 }  // namespace
 
-// A progress dialog that stays up, and so holds the main window, until the
-// read is over: Cancel, Escape and the close button only mark it cancelled.
-// Hidden at once, it would let the rest of the events taken with the cancel
-// reach the main window's handlers inside the load.
+// A progress dialog that stays up until the read is over: Cancel, Escape and
+// the close button only mark it cancelled, and the load's end takes it down.
 class ReadProgressDialog::Dialog : public QProgressDialog {
  public:
   explicit Dialog(QWidget* window) : QProgressDialog(window) {
@@ -64,17 +63,18 @@ bool ReadProgressDialog::Update(std::uint32_t read, std::uint32_t total) {
   }
   dialog_->setLabelText(QString::fromStdString(viewer::ReadingText(read, total)));
   bar_->setValue(KiB(read));
-  // Events are taken here only, once the modal dialog is up: its own (Cancel,
-  // Escape, closing it) and the painting of the windows. Input to the main
-  // window is refused while the dialog is up, and the program posts nothing
-  // and runs no timer that could reach a handler, so none runs in the load.
+  // Events are taken here only, once the dialog is up: its own (Cancel,
+  // Escape, closing it), the painting of the windows and a request to close
+  // the main window. Input to the main window is held while the dialog is
+  // up, and the program posts nothing and runs no timer that could reach a
+  // handler, so none runs in the load.
   QCoreApplication::processEvents();
   return !dialog_->Cancelled();
 }
 
 void ReadProgressDialog::Show(std::uint32_t total) {
+  hold_ = std::make_unique<WindowInputHold>(window_);
   dialog_ = std::make_unique<Dialog>(window_);
-  dialog_->setWindowModality(Qt::ApplicationModal);
   if (const auto* application = qobject_cast<TApplication*>(QCoreApplication::instance())) {
     dialog_->setWindowTitle(application->Title());
   }
@@ -87,4 +87,7 @@ void ReadProgressDialog::Show(std::uint32_t total) {
   bar_->setRange(0, KiB(total));
   dialog_->setBar(bar_);
   dialog_->show();
+  // A modal dialog takes the keyboard as it shows; this one is given it, so
+  // that Escape reaches it.
+  dialog_->activateWindow();
 }

@@ -1,14 +1,17 @@
 #include "Unit1.h"
 
+#include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QDir>
 #include <QMimeData>
+#include <QScopedValueRollback>
 #include <QUrl>
 
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 #include "BusyCursor.h"
 #include "Commands.h"
@@ -121,6 +124,7 @@ void TForm1::Button1Click() {
   OpenDialog1->SetFilter(QString::fromLatin1(kFileFilter));
   if (!OpenDialog1->Execute()) return;
   OpenFile(OpenDialog1->FileName());
+  CloseIfAskedDuringTheLoad();
 }
 
 void TForm1::OpenFile(const QString& path) {
@@ -130,14 +134,35 @@ void TForm1::OpenFile(const QString& path) {
   // where the file dialog stood too.
   PaintNow();
   ReadProgressDialog progress(this, loadClock_);
+  const QScopedValueRollback loading(loading_, true);
+  // A close taken with the progress's events stops the read right there,
+  // as Cancel does.
   viewer::LoadedBlock loaded = viewer::LoadFile(
       CorePath(path),
       [this](std::uint32_t size) { ScrollBar1->SetMax(viewer::CoarseMaximumFor(size)); },
       allocate_,
-      [&progress](std::uint32_t read, std::uint32_t total) { return progress.Update(read, total); });
+      [this, &progress](std::uint32_t read, std::uint32_t total) {
+        return progress.Update(read, total) && !closeAsked_;
+      });
   // A cancelled read gives no block and size 0, as a cancelled dialog leaves.
   Buffer = std::move(loaded.data);
   BufferSize = loaded.size;
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  if (!loading_) {
+    event->accept();
+    return;
+  }
+  // Hidden now, the window would go while the load's dialog and threads are
+  // still at work under it.
+  closeAsked_ = true;
+  event->ignore();
+}
+
+// Called where the Open has returned and nothing of the load is left.
+void TForm1::CloseIfAskedDuringTheLoad() {
+  if (std::exchange(closeAsked_, false)) close();
 }
 
 void TForm1::ReleaseData() {
@@ -149,6 +174,7 @@ void TForm1::ReleaseData() {
 void TForm1::OpenDroppedFile(const QString& path) {
   OpenDialog1->SetFileName(path);
   OpenFile(path);
+  CloseIfAskedDuringTheLoad();
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {

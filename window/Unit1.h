@@ -48,6 +48,9 @@ class TForm1 : public TForm {
   // One local file dropped on the window is opened as Open opens it.
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  // Closing the window during a load stops the read, as Cancel does; the
+  // window closes once the Open is over.
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void DrawPicture();
@@ -55,6 +58,8 @@ class TForm1 : public TForm {
   // the busy cursor with the window painted first and the progress shown
   // when the read takes long.
   void OpenFile(const QString& path);
+  // After an Open: closes the window if that was asked for during the load.
+  void CloseIfAskedDuringTheLoad();
   void ReleaseData();
   void OpenDroppedFile(const QString& path);
   // What the picture shows at a pixel, in words.
@@ -68,4 +73,6 @@ class TForm1 : public TForm {
 
   viewer::BlockAllocator allocate_ = viewer::AllocateBlock;
   ReadProgressDialog::Clock loadClock_;
+  bool loading_ = false;
+  bool closeAsked_ = false;  // during the load
 };

@@ -27,7 +27,11 @@ std::optional<Qt::CursorShape> OverrideCursor() {
 }
 
 QProgressDialog* ShownProgress() {
-  return qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    auto* progress = qobject_cast<QProgressDialog*>(window);
+    if (progress && progress->isVisible()) return progress;
+  }
+  return nullptr;
 }
 
 // Whether the events posted until now have reached their receivers: they
@@ -165,6 +169,68 @@ INSTANTIATE_TEST_SUITE_P(
         CancelCase{"escape", [](QProgressDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
         CancelCase{"close", [](QProgressDialog& d) { d.windowHandle()->close(); }}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// The window system's request to close the main window, taken when the
+// program next takes events.
+void QueueCloseOf(QWidget& window) {
+  QWindow* handle = window.windowHandle();
+  QMetaObject::invokeMethod(handle, [handle] { handle->close(); }, Qt::QueuedConnection);
+}
+
+struct CloseCase {
+  const char* name;
+  int closedAt;       // the reading of the load's clock at which the close comes
+  int readingsTaken;  // by the load's end
+};
+
+void PrintTo(const CloseCase& c, std::ostream* out) { *out << c.name; }
+
+class CloseDuringTheLoadTest : public LongLoadTest, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(CloseDuringTheLoadTest, StopsTheReadAsCancelDoesAndClosesTheWindowAfterTheOpen) {
+  Open(dir.Write("small.bin", CountingBytes(100)));
+  readings = 0;
+  std::vector<bool> shownDuringTheLoad;
+  during = [&](int reading) {
+    shownDuringTheLoad.push_back(form->isVisible());
+    if (reading != GetParam().closedAt) return;
+    QueueCloseOf(*form);
+    // A click that comes with the close runs no handler, then or later.
+    QueueClick(InWindow(form->Button2));
+  };
+  const auto path = dir.Write("data.bin", CountingBytes(kFileSize));
+  const auto message = AnswerMessageBox([&] { Open(path); });
+
+  EXPECT_FALSE(message.has_value()) << "no message";
+  EXPECT_EQ(readings, GetParam().readingsTaken) << "the read went on after the close";
+  EXPECT_EQ(shownDuringTheLoad, std::vector<bool>(readings, true)) << "closed inside the load";
+  EXPECT_FALSE(form->isVisible()) << "the window stayed";
+  EXPECT_EQ(form->LoadedData(), nullptr);
+  EXPECT_EQ(form->LoadedSize(), 0u);
+  EXPECT_EQ(form->ScrollBar1->maximum(), static_cast<int>(kFileSize >> 8));
+  EXPECT_EQ(ShownProgress(), nullptr);
+  EXPECT_EQ(OverrideCursor(), std::nullopt);
+  ASSERT_TRUE(EveryPostedEventDelivered());
+  EXPECT_EQ(form->Label1->text(), "Label1") << "Draw ran";
+}
+
+// Events are first taken once the progress shows, after the reading at
+// 600 ms: a close that comes before waits for it, and nothing more is read.
+INSTANTIATE_TEST_SUITE_P(Moments, CloseDuringTheLoadTest,
+                         ::testing::Values(CloseCase{"while_the_progress_shows", 4, 5},
+                                           CloseCase{"before_the_progress_shows", 1, 4}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(LongLoadTest, CloseDuringAQuickLoadClosesTheWindowAfterIt) {
+  pieceMs = 0;
+  during = [&](int reading) {
+    if (reading == 1) QueueCloseOf(*form);
+  };
+  Open(dir.Write("data.bin", CountingBytes(kFileSize)));
+  EXPECT_EQ(readings, 7);
+  EXPECT_EQ(form->LoadedSize(), kFileSize) << "a load that takes no events is not stopped";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); })) << "the close was lost";
+}
 
 // What the user can see of the handlers: a nested Open runs the file dialog
 // again, a redraw writes the label, a move of a bar moves it.

@@ -10,9 +10,12 @@
 #include <QScreen>
 #include <QThread>
 
+#include <xcb/xcb.h>
+
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -68,6 +71,7 @@ class Program : public ::testing::Test {
   void SetUp() override {
     QProcessEnvironment extra;
     QStringList unset;
+    extra.insert(startWith);
     if (scale != 1) extra.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale));
     if (!sessionBus) {
       // As under ssh -X or in a bare X session: no session bus named, and
@@ -203,6 +207,7 @@ class Program : public ::testing::Test {
   }
 
   double scale = 1;  // QT_SCALE_FACTOR for the viewer
+  QProcessEnvironment startWith;  // more of the viewer's environment
   bool sessionBus = true;  // the tests' own, or none at all
   TempDir home;
   TempDir runtime;  // the runtime folder where there is no session bus
@@ -253,6 +258,95 @@ TEST_F(Program, FailureAfterTheDialogIsCentredOverTheWindow) {
   XDoTool({"windowfocus", "--sync", box});
   XDoTool({"key", "Return"});
   EXPECT_TRUE(WaitUntil([&] { return !VisibleWindows().contains(box); })) << "OK did not close the box";
+  EXPECT_EQ(viewer.state(), QProcess::Running);
+}
+
+// What a window manager sends when the user closes a window with its close
+// button or Alt+F4: WM_DELETE_WINDOW in a WM_PROTOCOLS message to the
+// window. There is no window manager here; the test sends it itself.
+bool AskToClose(const QString& window) {
+  const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (!x11) return false;
+  xcb_connection_t* connection = x11->connection();
+  const auto atom = [connection](const char* name) -> xcb_atom_t {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+        nullptr);
+    const xcb_atom_t found = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(reply);
+    return found;
+  };
+  xcb_client_message_event_t message{};
+  message.response_type = XCB_CLIENT_MESSAGE;
+  message.format = 32;
+  message.window = window.toUInt();
+  message.type = atom("WM_PROTOCOLS");
+  message.data.data32[0] = atom("WM_DELETE_WINDOW");
+  message.data.data32[1] = XCB_CURRENT_TIME;
+  if (message.type == XCB_ATOM_NONE || message.data.data32[0] == XCB_ATOM_NONE) return false;
+  xcb_send_event(connection, 0, message.window, XCB_EVENT_MASK_NO_EVENT,
+                 reinterpret_cast<const char*>(&message));
+  return xcb_flush(connection) > 0;
+}
+
+// A file of 1 GiB, all of it a hole, that the viewer reads at 64 KiB each
+// 20 ms a thread (SlowReads): the whole load would take 20 s on 16
+// processor threads, and longer on fewer. The program takes events after
+// each piece of 4 MiB, 1.3 s a thread.
+class ProgramReadingSlowly : public Program {
+ protected:
+  void SetUp() override {
+    slowFile = std::filesystem::canonical(files.path()) / "slow.bin";
+    std::ofstream(slowFile).close();
+    std::filesystem::resize_file(slowFile, std::uintmax_t{1} << 30);
+    startWith.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(SLOW_READS_LIBRARY));
+    startWith.insert(QStringLiteral("SLOW_READS_OF"), QString::fromStdString(slowFile.string()));
+    // Where the viewer is built with the sanitizers, their runtime then
+    // comes second, which it takes for a mistake.
+    startWith.insert(QStringLiteral("ASAN_OPTIONS"),
+                     qEnvironmentVariable("ASAN_OPTIONS") + QStringLiteral(":verify_asan_link_order=0"));
+    Program::SetUp();
+  }
+
+  // The progress of the load: the one window of the viewer's named with its
+  // title while no message box is up.
+  QString AwaitProgress() {
+    QString shown;
+    WaitUntil([&] {
+      shown = XDoTool({"search", "--all", "--onlyvisible", "--pid", QString::number(viewer.processId()),
+                       "--name", "^gbaview$"});
+      return !shown.isEmpty();
+    });
+    return shown;
+  }
+
+  std::filesystem::path slowFile;
+};
+
+TEST_F(ProgramReadingSlowly, ClosingTheWindowDuringTheLoadStopsTheReadAndEndsTheProgram) {
+  OpenThroughDialog(slowFile.string());
+  if (HasFatalFailure()) return;
+  const QString progress = AwaitProgress();
+  ASSERT_FALSE(progress.isEmpty()) << "no progress came up";
+  ASSERT_TRUE(AskToClose(window));
+  ASSERT_TRUE(viewer.waitForFinished(10000)) << "the window stayed and the read went on";
+  EXPECT_EQ(viewer.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(viewer.exitCode(), 0);
+}
+
+// The progress takes the keyboard as it comes up, as the file dialog did.
+TEST_F(ProgramReadingSlowly, EscapeCancelsTheLoadAndLeavesNoData) {
+  OpenThroughDialog(slowFile.string());
+  if (HasFatalFailure()) return;
+  const QString progress = AwaitProgress();
+  ASSERT_FALSE(progress.isEmpty()) << "no progress came up";
+  ASSERT_TRUE(WaitUntil([&] { return XDoTool({"getwindowfocus"}) == progress; }, 10000))
+      << "the progress never took the keyboard";
+  XDoTool({"key", "Escape"});
+  ASSERT_TRUE(WaitUntil([&] { return !VisibleWindows().contains(progress); }, 10000))
+      << "the progress stayed and the read went on";
+  const QRgb fill = Rgb16ToRgb32(viewer::kFillPixel);
+  EXPECT_TRUE(DrawAndWaitFor([&] { return Picture().pixel(0, 0) == fill; })) << "not drawn without data";
   EXPECT_EQ(viewer.state(), QProcess::Running);
 }
 
