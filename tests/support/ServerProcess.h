@@ -4,6 +4,8 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -63,9 +65,16 @@ inline void StopServer(pid_t pid) {
 
 // A session bus of the tests' own, on which the accessibility bus that
 // screen readers use is started when the viewer asks for it; returns its
-// address, or nothing.
-inline std::string StartSessionBus(pid_t& pid) {
-  return StartServer(pid, {"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address={fd}"});
+// address, or nothing. That accessibility bus puts its socket in the
+// runtime folder, or else at one fixed place in the home folder, where test
+// runs side by side take each other's; given a runtime folder, the bus and
+// what it starts use that one.
+inline std::string StartSessionBus(pid_t& pid, const std::filesystem::path& runtime = {}) {
+  const auto inChild = [&](int) {
+    return runtime.empty() || ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1) == 0;
+  };
+  return StartServer(pid, {"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address={fd}"},
+                     inChild);
 }
 
 }  // namespace testing_support

@@ -79,49 +79,25 @@ class ProgramOnWayland : public ::testing::Test {
 
   QImage Picture() { return Screenshot(QRect(origin + kPicture, QSize(256, 256))); }
 
-  // Opens path through the real file dialog, typed in as a person would.
+  // Opens path through the real file dialog, typed in as a person would
+  // once the dialog has come up and its name field has the keyboard focus.
+  // Every key is typed once and Return pressed once: a key lost is a fault.
   void OpenThroughDialog(const std::string& path) {
-    // Keys typed while the dialog takes the keyboard focus can be lost; then
-    // the dialog is cancelled and opened anew, until its name field holds
-    // the whole name.
     const QString name = QString::fromStdString(path);
-    bool typed = false;
-    for (int attempt = 0; attempt < 4 && !typed; ++attempt) {
-      ASSERT_TRUE(ClickUntil(kOpenFile, [&] { return Dialog().has_value(); })) << "no dialog came up";
-      ASSERT_TRUE(TypeText(name));
-      typed = WaitUntil([&] { return screenReader.HoldsText(QStringLiteral("text"), name); }, 3000);
-      if (!typed) {
-        ASSERT_TRUE(PressUntilClosed(QStringLiteral("Escape"))) << "the dialog stayed";
-      }
-    }
-    ASSERT_TRUE(typed) << "the file name never arrived in the dialog";
-    ASSERT_TRUE(PressUntilClosed(QStringLiteral("Return"))) << "the dialog stayed";
-  }
-
-  // A key that comes while the name's completion list opens is taken by
-  // the list, and the dialog stays: the key is pressed again then. A
-  // message box may come up as soon as the dialog has gone.
-  bool PressUntilClosed(const QString& key) {
-    const auto gone = [&] {
+    Click(kOpenFile);
+    ASSERT_TRUE(WaitUntil([&] { return Dialog().has_value(); })) << "no dialog came up";
+    // The one text field that can have the focus while the dialog is up.
+    ASSERT_TRUE(WaitUntil([&] { return screenReader.FindFocused(QStringLiteral("text")).has_value(); }))
+        << "the dialog's file name field never took the focus";
+    ASSERT_TRUE(TheInput().TypeText(name)) << "the name has a character that no key types";
+    ASSERT_TRUE(WaitUntil([&] { return screenReader.HoldsText(QStringLiteral("text"), name); }, 3000))
+        << "the file name never arrived in the dialog";
+    ASSERT_TRUE(TheInput().PressKey("Return"));
+    // A message box may come up as soon as the dialog has gone.
+    ASSERT_TRUE(WaitUntil([&] {
       const auto dialog = Dialog();
       return !dialog || dialog->title == QLatin1String("gbaview");
-    };
-    for (int attempt = 0; attempt < 3; ++attempt) {
-      if (!PressKey(key)) return false;
-      if (WaitUntil(gone, 3000)) return true;
-    }
-    return false;
-  }
-
-  // A click that comes while the window still counts a closing dialog as
-  // modal is dropped, so the button is clicked again until done() holds.
-  template <typename Condition>
-  bool ClickUntil(QPoint button, Condition done) {
-    for (int attempt = 0; attempt < 10; ++attempt) {
-      Click(button);
-      if (WaitUntil(done, 1500)) return true;
-    }
-    return false;
+    })) << "the dialog stayed";
   }
 
   // Clicks Draw once and waits until drawn() holds: a click lost after the
@@ -254,12 +230,13 @@ TEST_F(ProgramOnWayland, FailedOpenShowsItsBoxAndLeavesThePictureWhole) {
   })) << "the box is not drawn on the screen";
   EXPECT_TRUE(screenReader.Find("label", "Cannot open").has_value()) << "the box says nothing";
 
-  bool closed = false;
-  for (int attempt = 0; attempt < 3 && !closed; ++attempt) {
-    ASSERT_TRUE(PressKey(QStringLiteral("Return")));
-    closed = WaitUntil([&] { return !Shown("gbaview").has_value(); }, 3000);
-  }
-  ASSERT_TRUE(closed) << "Return did not close the box";
+  // The box takes keys once its button has the focus, as it shows.
+  ASSERT_TRUE(WaitUntil([&] {
+    const auto button = screenReader.FindFocused(QStringLiteral("push button"));
+    return button && button->name == QLatin1String("OK");
+  })) << "the box's button never took the focus";
+  ASSERT_TRUE(TheInput().PressKey("Return"));
+  ASSERT_TRUE(WaitUntil([&] { return !Shown("gbaview").has_value(); })) << "Return did not close the box";
   EXPECT_TRUE(WaitUntil([&] { return Shows(Picture(), bytes); }, 3000)) << "the picture is not whole again";
   EXPECT_EQ(viewer.state(), QProcess::Running);
 }

@@ -142,21 +142,3 @@ QImage Screenshot(const QRect& area) {
   if (!picture) return {};
   return QImage::fromData(*picture, "PPM").convertToFormat(QImage::Format_RGB32);
 }
-
-namespace {
-
-// The first key from each new wtype is lost: every run is a keyboard of
-// its own, and the switch to it swallows its first key. A tap of Shift goes
-// first, lost or not, and changes nothing.
-bool Keys(const QStringList& keys) {
-  return Run(QStringLiteral("wtype"), QStringList{"-P", "Shift_L", "-p", "Shift_L"} + keys).has_value();
-}
-
-}  // namespace
-
-bool TypeText(const QString& text) { return Keys({"--", text}); }
-
-bool PressKey(const QString& key, const QString& modifier) {
-  if (modifier.isEmpty()) return Keys({"-k", key});
-  return Keys({"-M", modifier, "-k", key, "-m", modifier});
-}

@@ -1,7 +1,7 @@
 // A private sway compositor on a headless output of its own, drawn by the
 // pixman renderer, so that the tests need neither a GPU nor a seat. The
-// screen is read back with grim and keys are typed with wtype; both talk to
-// the compositor as any Wayland client does.
+// screen is read back with grim, which talks to the compositor as any
+// Wayland client does.
 #pragma once
 
 #include <QImage>
@@ -53,9 +53,3 @@ QList<ShownWindow> WindowsOf(qint64 pid);
 
 // The screen's pixels within area, as the compositor shows them.
 QImage Screenshot(const QRect& area);
-
-// Types text, or presses the key named (as xkbcommon names keys, with a
-// modifier such as "ctrl" held if given), into the window that has the
-// keyboard focus.
-bool TypeText(const QString& text);
-bool PressKey(const QString& key, const QString& modifier = {});

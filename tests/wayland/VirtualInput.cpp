@@ -1,14 +1,15 @@
 #include "VirtualInput.h"
 
+#include <QList>
+
 #include <wayland-client.h>
-#include <xkbcommon/xkbcommon.h>
 
 #include <linux/input-event-codes.h>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -54,7 +55,7 @@ const wl_message kKeyboardManagerRequests[] = {
 const wl_interface kKeyboardManagerInterface = {"zwp_virtual_keyboard_manager_v1", 1, 1,
                                                 kKeyboardManagerRequests, 0, nullptr};
 
-enum KeyboardRequest : unsigned { kKeymap = 0, kDestroyKeyboard = 3 };
+enum KeyboardRequest : unsigned { kKeymap = 0, kKey = 1, kModifiers = 2, kDestroyKeyboard = 3 };
 enum KeyboardManagerRequest : unsigned { kCreateKeyboard = 0 };
 
 struct Globals {
@@ -127,29 +128,24 @@ bool VirtualInput::Connect(const std::string& socket, QSize screen) {
   return pointer_ && wl_display_get_error(display_) == 0;
 }
 
-// The keyboard types nothing itself; it gets the default keymap, which any
-// keyboard must have before the compositor takes it.
+// The keyboard gets the default keymap, which any keyboard must have
+// before the compositor takes it, and which the program then reads keys by.
 bool VirtualInput::AddKeyboard() {
-  if (!keyboards_ || !seat_) return false;
+  if (!keyboards_ || !seat_ || !keymap_.Valid()) return false;
+  const auto shift = keymap_.StrokeFor("Shift_L");
+  if (!shift) return false;
+  shiftKey_ = shift->key;
   keyboard_ = wl_proxy_marshal_constructor(keyboards_, kCreateKeyboard, &kKeyboardInterface, seat_, nullptr);
-  xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
-  xkb_keymap* keymap = context ? xkb_keymap_new_from_names(context, nullptr, XKB_KEYMAP_COMPILE_NO_FLAGS) : nullptr;
-  char* text = keymap ? xkb_keymap_get_as_string(keymap, XKB_KEYMAP_FORMAT_TEXT_V1) : nullptr;
-  bool sent = false;
-  if (text) {
-    const std::size_t size = std::strlen(text) + 1;
-    const int fd = ::memfd_create("keymap", MFD_CLOEXEC);
-    if (fd >= 0 && ::write(fd, text, size) == static_cast<ssize_t>(size)) {
-      wl_proxy_marshal(keyboard_, kKeymap, static_cast<uint32_t>(WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1), fd,
-                       static_cast<uint32_t>(size));
-      sent = true;
-    }
-    if (fd >= 0) ::close(fd);
+  const std::string text = keymap_.Text();
+  const std::size_t size = text.size() + 1;
+  const int fd = ::memfd_create("keymap", MFD_CLOEXEC);
+  const bool sent = fd >= 0 && ::write(fd, text.c_str(), size) == static_cast<ssize_t>(size);
+  if (sent) {
+    wl_proxy_marshal(keyboard_, kKeymap, static_cast<uint32_t>(WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1), fd,
+                     static_cast<uint32_t>(size));
   }
-  std::free(text);
-  xkb_keymap_unref(keymap);
-  xkb_context_unref(context);
-  return sent;
+  if (fd >= 0) ::close(fd);
+  return sent && !text.empty();
 }
 
 void VirtualInput::MoveTo(QPoint onScreen) {
@@ -169,6 +165,52 @@ void VirtualInput::Button(bool pressed) {
                    static_cast<uint32_t>(pressed ? WL_POINTER_BUTTON_STATE_PRESSED
                                                  : WL_POINTER_BUTTON_STATE_RELEASED));
   wl_proxy_marshal(pointer_, kFrame);
+  Send();
+}
+
+bool VirtualInput::TypeText(const QString& text) {
+  std::vector<Keymap::Stroke> strokes;
+  for (const char32_t character : text.toUcs4()) {
+    const auto stroke = keymap_.StrokeFor(character);
+    if (!stroke) return false;
+    strokes.push_back(*stroke);
+  }
+  for (const Keymap::Stroke& stroke : strokes) Strike(stroke);
+  return wl_display_get_error(display_) == 0;
+}
+
+bool VirtualInput::PressKey(const char* keysymName) {
+  const auto stroke = keymap_.StrokeFor(keysymName);
+  if (!stroke) return false;
+  Strike(*stroke);
+  return wl_display_get_error(display_) == 0;
+}
+
+// As a keyboard sends it: Shift goes down first and up last. The
+// compositor does not work out the modifiers of a virtual keyboard from its
+// keys, so the keyboard reports them itself after each change.
+void VirtualInput::Strike(Keymap::Stroke stroke) {
+  if (stroke.shift) {
+    Key(shiftKey_, true);
+    Modifiers(keymap_.ShiftMask());
+  }
+  Key(stroke.key, true);
+  Key(stroke.key, false);
+  if (stroke.shift) {
+    Key(shiftKey_, false);
+    Modifiers(0);
+  }
+}
+
+void VirtualInput::Key(std::uint32_t key, bool pressed) {
+  wl_proxy_marshal(keyboard_, kKey, Now(), key,
+                   static_cast<uint32_t>(pressed ? WL_KEYBOARD_KEY_STATE_PRESSED : WL_KEYBOARD_KEY_STATE_RELEASED));
+  Send();
+}
+
+// Held, latched and locked modifiers, and the layout group.
+void VirtualInput::Modifiers(std::uint32_t held) {
+  wl_proxy_marshal(keyboard_, kModifiers, held, 0u, 0u, 0u);
   Send();
 }
 

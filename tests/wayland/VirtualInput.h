@@ -2,15 +2,19 @@
 // through the compositor's virtual-input protocols, as a desktop has its
 // mouse and keyboard all the time. A headless compositor has no input
 // devices, and a seat without a pointer gives no client pointer events at
-// all. Without a keyboard of its own the seat has one only while a key
-// typing tool runs, and each one's coming and going leaves the program's
-// window inactive: no tooltip shows, and keys get lost.
+// all. Keys are typed on the one keyboard too: a keyboard that comes and
+// goes with each typing leaves the program's window inactive (no tooltip
+// shows), and the seat's switch to each new keyboard loses keys.
 #pragma once
 
 #include <QPoint>
 #include <QSize>
+#include <QString>
 
+#include <cstdint>
 #include <string>
+
+#include "Keymap.h"
 
 struct wl_display;
 struct wl_proxy;
@@ -29,9 +33,19 @@ class VirtualInput {
   void MoveTo(QPoint onScreen);
   void Press();
   void Release();
+  // Types text key by key into the window that has the keyboard focus,
+  // with Shift held for a character on a key's shifted level. False, with
+  // nothing typed, if a character is on no key of the layout.
+  bool TypeText(const QString& text);
+  // Presses and releases the key of the keysym named as xkbcommon names
+  // them ("Return", "Escape").
+  bool PressKey(const char* keysymName);
 
  private:
   void Button(bool pressed);
+  void Strike(Keymap::Stroke stroke);
+  void Key(std::uint32_t key, bool pressed);
+  void Modifiers(std::uint32_t held);
   void Send();
   bool AddKeyboard();
 
@@ -41,6 +55,8 @@ class VirtualInput {
   wl_proxy* seat_ = nullptr;
   wl_proxy* keyboards_ = nullptr;
   wl_proxy* keyboard_ = nullptr;
+  Keymap keymap_;
+  std::uint32_t shiftKey_ = 0;
   QSize screen_;
 };
 

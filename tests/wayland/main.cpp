@@ -11,6 +11,7 @@
 
 #include "ServerProcess.h"
 #include "Sway.h"
+#include "TempDir.h"
 #include "VirtualInput.h"
 
 using testing_support::StartSessionBus;
@@ -23,8 +24,9 @@ VirtualInput& TheInput() {
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  const testing_support::TempDir busRuntime;
   pid_t bus = -1;
-  const std::string busAddress = StartSessionBus(bus);
+  const std::string busAddress = StartSessionBus(bus, busRuntime.path());
   if (busAddress.empty()) {
     std::fprintf(stderr, "cannot start dbus-daemon (scripts/install-deps installs it)\n");
     return 1;
