@@ -124,29 +124,36 @@ void TForm1::Button1Click() {
   OpenDialog1->SetFilter(QString::fromLatin1(kFileFilter));
   if (!OpenDialog1->Execute()) return;
   OpenFile(OpenDialog1->FileName());
-  CloseIfAskedDuringTheLoad();
 }
 
 void TForm1::OpenFile(const QString& path) {
   ReleaseData();
-  const BusyCursor busy;
-  // Nothing is painted while the file is read, so the window is painted now,
-  // where the file dialog stood too.
-  PaintNow();
-  ReadProgressDialog progress(this, loadClock_);
-  const QScopedValueRollback loading(loading_, true);
-  // A close taken with the progress's events stops the read right there,
-  // as Cancel does.
-  viewer::LoadedBlock loaded = viewer::LoadFile(
-      CorePath(path),
-      [this](std::uint32_t size) { ScrollBar1->SetMax(viewer::CoarseMaximumFor(size)); },
-      allocate_,
-      [this, &progress](std::uint32_t read, std::uint32_t total) {
-        return progress.Update(read, total) && !closeAsked_;
-      });
-  // A cancelled read gives no block and size 0, as a cancelled dialog leaves.
-  Buffer = std::move(loaded.data);
-  BufferSize = loaded.size;
+  // A close asked for during an earlier load that then failed is no reason
+  // to stop this one.
+  closeAsked_ = false;
+  {
+    const BusyCursor busy;
+    // Nothing is painted while the file is read, so the window is painted
+    // now, where the file dialog stood too.
+    PaintNow();
+    ReadProgressDialog progress(this, loadClock_);
+    const QScopedValueRollback loading(loading_, true);
+    // A close taken with the progress's events stops the read right there,
+    // as Cancel does.
+    viewer::LoadedBlock loaded = viewer::LoadFile(
+        CorePath(path),
+        [this](std::uint32_t size) { ScrollBar1->SetMax(viewer::CoarseMaximumFor(size)); },
+        allocate_,
+        [this, &progress](std::uint32_t read, std::uint32_t total) {
+          return progress.Update(read, total) && !closeAsked_;
+        });
+    // A cancelled read gives no block and size 0, as a cancelled dialog leaves.
+    Buffer = std::move(loaded.data);
+    BufferSize = loaded.size;
+  }
+  // The load's dialog, cursor and threads are gone: a close asked for
+  // during it is carried out now.
+  if (std::exchange(closeAsked_, false)) close();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -160,11 +167,6 @@ void TForm1::closeEvent(QCloseEvent* event) {
   event->ignore();
 }
 
-// Called where the Open has returned and nothing of the load is left.
-void TForm1::CloseIfAskedDuringTheLoad() {
-  if (std::exchange(closeAsked_, false)) close();
-}
-
 void TForm1::ReleaseData() {
   Buffer.reset();
   BufferSize = 0;
@@ -174,7 +176,6 @@ void TForm1::ReleaseData() {
 void TForm1::OpenDroppedFile(const QString& path) {
   OpenDialog1->SetFileName(path);
   OpenFile(path);
-  CloseIfAskedDuringTheLoad();
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {

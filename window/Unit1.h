@@ -56,10 +56,9 @@ class TForm1 : public TForm {
   void DrawPicture();
   // Open once it has a path: drops the old data, then loads the file under
   // the busy cursor with the window painted first and the progress shown
-  // when the read takes long.
+  // when the read takes long; a close asked for during the read is carried
+  // out once it is over.
   void OpenFile(const QString& path);
-  // After an Open: closes the window if that was asked for during the load.
-  void CloseIfAskedDuringTheLoad();
   void ReleaseData();
   void OpenDroppedFile(const QString& path);
   // What the picture shows at a pixel, in words.
