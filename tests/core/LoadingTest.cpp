@@ -344,11 +344,8 @@ TEST_P(LoadFileErrorTest, NamesTheFileAndTheReasonAndLoadsNothing) {
 }
 
 #ifdef _WIN32
-// The system's own words, as the loader passes them on.
-const std::string kNoSuchFile = std::system_category().message(ERROR_FILE_NOT_FOUND);
 const char* const kDevice = "NUL";
 #else
-const std::string kNoSuchFile = "No such file or directory";
 const char* const kDevice = "/dev/zero";
 #endif
 
@@ -356,7 +353,7 @@ INSTANTIATE_TEST_SUITE_P(
     Paths, LoadFileErrorTest,
     ::testing::Values(
         BadPathCase{"missing", [](const TempDir& d) { return (d.path() / "nothing.bin").string(); },
-                    kNoSuchFile},
+                    testing_support::kNoSuchFile},
         BadPathCase{"folder", [](const TempDir& d) { return d.path().string(); }, "it is a folder"},
         BadPathCase{"fifo",
                     [](const TempDir& d) { return d.Fifo("pipe.bin"); },

@@ -3,10 +3,22 @@
 
 #include <cstdint>
 #include <string>
+#include <system_error>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include "Loading.h"
 
 namespace testing_support {
+
+// The system's own words for a file that is not there, as a failure report
+// passes them on.
+#ifdef _WIN32
+inline const std::string kNoSuchFile = std::system_category().message(ERROR_FILE_NOT_FOUND);
+#else
+inline const std::string kNoSuchFile = "No such file or directory";
+#endif
 
 // An allocator that never has the memory a load asks for.
 inline std::uint8_t* NoMemory(std::uint32_t) noexcept { return nullptr; }

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include "FailedLoads.h"
 #include "Commands.h"
 #include "Frame.h"
 #include "MessageText.h"
@@ -231,7 +232,7 @@ TEST_F(DesktopTest, LongPathInAFailureIsShownWhole) {
     std::string changedName = name;
     if (changed != std::string::npos) changedName[changed] = 'm';
     const std::string path = (dir.path() / changedName).string();
-    const std::string message = "Cannot open \"" + path + "\": No such file or directory.";
+    const std::string message = "Cannot open \"" + path + "\": " + testing_support::kNoSuchFile + ".";
     QImage shownText;
     const auto shown = AnswerMessageBox([&] { OpenWithDialog(*form, path); }, [&](QMessageBox& box) {
       QLabel* text = ShownText(box);
@@ -256,8 +257,13 @@ TEST_F(DesktopTest, LongPathInAFailureIsShownWhole) {
 // A file name may look like markup; the box shows it, and tells it to a
 // screen reader, as it is.
 TEST_F(DesktopTest, NameThatLooksLikeMarkupIsShownAsItIs) {
+#ifdef _WIN32
+  // "<", ">" and "/" cannot stand in a Windows file name; an entity can.
+  const std::string path = (dir.path() / "&lt;b&gt;bold.bin").string();
+#else
   const std::string path = (dir.path() / "<b>bold</b>.bin").string();
-  const std::string message = "Cannot open \"" + path + "\": No such file or directory.";
+#endif
+  const std::string message = "Cannot open \"" + path + "\": " + testing_support::kNoSuchFile + ".";
   const auto shown = AnswerMessageBox([&] { OpenWithDialog(*form, path); }, [&](QMessageBox& box) {
     QLabel* text = ShownText(box);
     ASSERT_NE(text, nullptr);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QTest>
@@ -243,7 +244,7 @@ TEST_F(PointerTest, OneDroppedFileOpensAsOpenDoesAndIsOfferedNextTime) {
 
   std::vector<QString> offered;
   form->OpenDialog1->SetRunnerForTesting([&](const TOpenDialog& dialog) -> std::optional<QString> {
-    offered.push_back(dialog.FileName());
+    offered.push_back(QDir::toNativeSeparators(dialog.FileName()));
     return std::nullopt;
   });
   QTest::mouseClick(form->Button1, Qt::LeftButton);

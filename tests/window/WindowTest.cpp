@@ -365,7 +365,7 @@ TEST_F(WindowTest, DialogIsAskedWithTheFilterAndOffersTheLastPath) {
 struct FailedOpenCase {
   const char* name;
   std::string (*make)(const TempDir&);
-  const char* reason;
+  std::string reason;
 };
 
 void PrintTo(const FailedOpenCase& c, std::ostream* out) { *out << c.name; }
@@ -391,7 +391,7 @@ INSTANTIATE_TEST_SUITE_P(
     Paths, FailedOpenTest,
     ::testing::Values(
         FailedOpenCase{"missing", [](const TempDir& d) { return (d.path() / "none.bin").string(); },
-                       "No such file or directory"},
+                       testing_support::kNoSuchFile},
         FailedOpenCase{"folder", [](const TempDir& d) { return d.path().string(); }, "it is a folder"},
         FailedOpenCase{"fifo",
                        [](const TempDir& d) { return d.Fifo("pipe.bin"); },

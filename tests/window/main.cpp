@@ -1,5 +1,7 @@
 // The window's tests run headless on Qt's offscreen platform unless told
-// otherwise, with the program's own application object.
+// otherwise, with the program's own application object. Wine hides every
+// QT_ variable from a Windows program, so there WINDOW_TESTS_PLATFORM names
+// the platform.
 #include <gtest/gtest.h>
 
 #include "TApplication.h"
@@ -19,7 +21,10 @@ void DropPlatformNoise(QtMsgType type, const QMessageLogContext& context, const 
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    const QByteArray asked = qgetenv("WINDOW_TESTS_PLATFORM");
+    qputenv("QT_QPA_PLATFORM", asked.isEmpty() ? QByteArray("offscreen") : asked);
+  }
   standardHandler = qInstallMessageHandler(DropPlatformNoise);
   TApplication application(argc, argv);
   return RUN_ALL_TESTS();
