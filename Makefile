@@ -5,7 +5,7 @@
 JOBS ?= $(shell nproc)
 DEPS = scripts/install-deps
 
-.PHONY: release run test test-windows bench check sanitize fuzz package clean
+.PHONY: release run test test-windows test-windows-gui bench check sanitize fuzz package clean
 
 release:
 	@$(DEPS) build
@@ -31,6 +31,16 @@ test:
 test-windows:
 	@$(DEPS) build windows
 	$(call build-and-test,windows-core)
+
+# The whole program and its window tests built for Windows against Qt for
+# Windows (made once per machine by scripts/build-qt-windows, then taken
+# from its cache), run under wine on a private Xvfb: the window on the
+# system's own platform, with its file dialog, input and screen.
+test-windows-gui:
+	@$(DEPS) build windows test
+	cmake --preset windows-gui -DGBAVIEW_WINDOWS_QT="$$(scripts/build-qt-windows)"
+	cmake --build --preset windows-gui -j $(JOBS)
+	scripts/with-xvfb ctest --preset windows-gui -j $(JOBS)
 
 # The window's benchmarks run on Qt's offscreen platform, and again on a
 # private Xvfb that x11_bench starts and stops itself.
@@ -68,10 +78,20 @@ package:
 	cmake --build --preset package -j $(JOBS) --target package
 	ctest --preset package -j $(JOBS)
 
-# Everything CI runs (.ci/run), one step after the other.
-CHECKS = test test-windows sanitize fuzz package
+# Everything CI runs (.ci/run), one step after the other. Where no cache
+# holds Qt for Windows, test-windows-gui makes it first: 16 min on 2 cores,
+# which with the other steps stays inside CI's 90 min. On one core it would
+# not, and the step says so and is left out.
+CHECKS = test test-windows test-windows-gui sanitize fuzz package
 check:
-	@set -e; for step in $(CHECKS); do echo "== make $$step"; $(MAKE) --no-print-directory $$step; done
+	@set -e; for step in $(CHECKS); do \
+	  if [ $$step = test-windows-gui ] && [ "$$(nproc)" -lt 2 ] && \
+	     ! scripts/build-qt-windows --cached >/dev/null 2>&1; then \
+	    echo "== make test-windows-gui: not run: Qt for Windows is not built yet, and making it on one core would take CI past its time"; \
+	    continue; \
+	  fi; \
+	  echo "== make $$step"; $(MAKE) --no-print-directory $$step; \
+	done
 
 clean:
 	rm -rf build

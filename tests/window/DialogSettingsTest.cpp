@@ -74,6 +74,10 @@ class DialogSettingsTest : public ::testing::TestWithParam<DialogEnd> {
 };
 
 TEST_P(DialogSettingsTest, LeavesQtsSettingsAsTheyWere) {
+  if (QGuiApplication::platformName() == QLatin1String("windows")) {
+    GTEST_SKIP() << "Windows' own dialog is no Qt widget to answer here; windows_tests answers it "
+                    "and checks Qt's settings";
+  }
   if (GetParam().settingsBefore) {
     QSettings other(QSettings::UserScope, QStringLiteral("QtProject"));
     other.setValue(QStringLiteral("FileDialog/lastVisited"), QStringLiteral("file:///elsewhere"));

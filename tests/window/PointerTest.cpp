@@ -24,6 +24,14 @@ namespace {
 
 void Wheel(TForm1& form, QWidget* over, QPoint angle, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
+// On Windows' own platform the system keeps a pointer of its own, which
+// QTest's moves leave where it was, and the moves the system makes up (as a
+// window shows or goes) bring that place back to the picture. There the
+// resting pointer is tried with the system's own pointer, in windows_tests.
+bool MovesMissTheSystemsPointer() { return QGuiApplication::platformName() == QLatin1String("windows"); }
+constexpr const char* kRealPointerElsewhere =
+    "QTest's moves miss Windows' own pointer; windows_tests rests the real one";
+
 class PointerTest : public ShownWindowTest {
  public:
   using ShownWindowTest::form;  // the readout cases drive the window
@@ -77,6 +85,7 @@ void PrintTo(const ReadoutCase& c, std::ostream* out) { *out << c.name; }
 class ReadoutTest : public PointerTest, public ::testing::WithParamInterface<ReadoutCase> {};
 
 TEST_P(ReadoutTest, TellsThePositionAndColourOfTheWordDrawnAtEachPixel) {
+  if (MovesMissTheSystemsPointer()) GTEST_SKIP() << kRealPointerElsewhere;
   const ReadoutCase& c = GetParam();
   std::vector<std::uint8_t> block = CountingBytes(c.fileSize);
   Open(dir.Write("data.bin", block));
@@ -150,6 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(PointerTest, ARedrawUnderTheRestingPointerIsToldAtOnceAndLeavingEndsIt) {
+  if (MovesMissTheSystemsPointer()) GTEST_SKIP() << kRealPointerElsewhere;
   const auto bytes = CountingBytes(0x40000);
   Open(dir.Write("data.bin", bytes));
   Draw();
@@ -169,6 +179,7 @@ TEST_F(PointerTest, ARedrawUnderTheRestingPointerIsToldAtOnceAndLeavingEndsIt) {
 // moves the picture under the resting pointer, as a key does, and the
 // tooltip stays and tells the new pixel, in both directions.
 TEST_F(PointerTest, AWheelNotchUnderTheRestingPointerKeepsTheTooltipAndTellsTheNewPixel) {
+  if (MovesMissTheSystemsPointer()) GTEST_SKIP() << kRealPointerElsewhere;
   const auto bytes = CountingBytes(0x40000);
   Open(dir.Write("data.bin", bytes));
   Draw();

@@ -1,0 +1,341 @@
+// The window on Windows as a user meets it: placed by the system, opened
+// through the system's file dialog, refused a file another program holds,
+// read back from the screen, and driven by keys and the pointer through the
+// system's input queue.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDrag>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSettings>
+#include <QTest>
+#include <QTimer>
+#include <QToolTip>
+#include <QUrl>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include <windows.h>
+
+#include "Commands.h"
+#include "Frame.h"
+#include "ScreenChecks.h"
+#include "SystemFileDialog.h"
+#include "TempDir.h"
+#include "Unit1.h"
+#include "WindowsInput.h"
+
+namespace {
+
+using namespace windows_input;
+using testing_support::TempDir;
+
+std::wstring Wide(const std::string& utf8) { return QString::fromStdString(utf8).toStdWString(); }
+
+std::string Narrow(const std::vector<std::wstring>& lines) {
+  std::string all;
+  for (const auto& line : lines) all += QString::fromStdWString(line).toStdString() + "\n";
+  return all;
+}
+
+// Qt's own settings of this user, where Qt's file dialog would keep its
+// last folder: on Windows in the registry.
+std::map<QString, QVariant> QtSettings() {
+  QSettings qt(QStringLiteral("HKEY_CURRENT_USER\\Software\\QtProject"), QSettings::NativeFormat);
+  std::map<QString, QVariant> all;
+  for (const QString& key : qt.allKeys()) all[key] = qt.value(key);
+  return all;
+}
+
+QPoint CentreOf(const QWidget* widget) { return widget->mapToGlobal(widget->rect().center()); }
+
+// Random-looking bytes, so that a misplaced word shows.
+std::vector<std::uint8_t> FileBytes(std::size_t size) {
+  std::vector<std::uint8_t> bytes(size);
+  std::uint32_t state = 12345;
+  for (auto& b : bytes) {
+    state = state * 1103515245u + 12345u;
+    b = static_cast<std::uint8_t>(state >> 16);
+  }
+  return bytes;
+}
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    form = std::make_unique<TForm1>();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  }
+
+  // Clicks Open File and answers the system's dialog with path.
+  std::unique_ptr<SystemFileDialog> OpenThroughTheDialog(const std::string& path) {
+    auto dialog = std::make_unique<SystemFileDialog>(Wide(path));
+    Click(CentreOf(form->Button1));
+    // The answer, or the trouble that kept it, is in the dialog object.
+    (void)QTest::qWaitFor([&] { return dialog->Trouble() != "still waiting"; }, 30000);
+    return dialog;
+  }
+
+  // Tabs from Open File to the control at tab place steps.
+  void TabTo(QWidget* control, int steps) {
+    form->Button1->setFocus(Qt::OtherFocusReason);
+    for (int i = 0; i < steps; ++i) Key(VK_TAB);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == control; }, 5000))
+        << "focus on " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+  }
+
+  QImage ShownPicture() {
+    QCoreApplication::processEvents();
+    return Screen(QRect(form->Image1->mapToGlobal(QPoint(0, 0)), QSize(256, 256)));
+  }
+
+  TempDir dir;
+  std::unique_ptr<TForm1> form;
+};
+
+// The window stands where its layout puts it, its frame as Windows 10 and
+// later show it (without the resize borders they keep invisible), and its
+// client area has room for every control, with no scroll bar of its own.
+TEST_F(ProgramTest, WindowStandsAtItsStoredPlaceWithNoScrollBarOfItsClientArea) {
+  EXPECT_EQ(form->frameGeometry(), QRect(218, 99, 397, 350));
+  const auto window = reinterpret_cast<HWND>(form->winId());
+  RECT outer{};
+  ::GetWindowRect(window, &outer);
+  EXPECT_TRUE(QRect(QPoint(outer.left, outer.top), QPoint(outer.right - 1, outer.bottom - 1))
+                  .contains(QRect(218, 99, 397, 350)))
+      << "the system's window rectangle holds the frame";
+  RECT inner{};
+  ::GetClientRect(window, &inner);
+  EXPECT_GE(inner.right, 377) << "the controls' column ends at 377";
+  EXPECT_GE(inner.bottom, 309) << "the label ends at 309";
+  const auto* client = form->findChild<QScrollArea*>(QStringLiteral("ClientScroller"));
+  ASSERT_NE(client, nullptr);
+  EXPECT_FALSE(client->horizontalScrollBar()->isVisible());
+  EXPECT_FALSE(client->verticalScrollBar()->isVisible());
+  EXPECT_EQ(form->windowTitle(), "Form1");
+}
+
+// Open File shows the system's dialog with the program's filter; the file
+// typed there loads, and Home on the coarse bar shows its first words.
+TEST_F(ProgramTest, OpensThroughTheSystemsDialogAndShowsTheFileOnTheScreen) {
+  const std::vector<std::uint8_t> bytes = FileBytes(0x40000);
+  const std::string path = dir.Write("data.bin", bytes);
+  const std::map<QString, QVariant> settings = QtSettings();
+  const auto dialog = OpenThroughTheDialog(path);
+  ASSERT_TRUE(dialog->Answered()) << dialog->Trouble() << "\n" << Narrow(dialog->Controls());
+  EXPECT_TRUE(QtSettings() == settings) << "the dialog left Qt's settings in the registry changed";
+  const std::string controls = Narrow(dialog->Controls());
+  EXPECT_NE(controls.find("ComboBox: GBA Binary (*.bin)"), std::string::npos) << controls;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->LoadedSize() == bytes.size(); }, 10000));
+  EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), form->LoadedData()));
+
+  ASSERT_EQ(form->ScrollBar1->value(), 0);
+  Click(CentreOf(form->Button2));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return testing_support::Shows(ShownPicture(), bytes); }, 5000));
+
+  // End and Home on the coarse bar: its last row, then the start again.
+  TabTo(form->ScrollBar1, 2);
+  Key(VK_END);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->ScrollBar1->value() == 1024; }, 5000));
+  EXPECT_EQ(form->Label1->text(), "0x00078000");
+  Key(VK_HOME);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->ScrollBar1->value() == 0; }, 5000));
+  EXPECT_EQ(form->Label1->text(), "0x00000000");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return testing_support::Shows(ShownPicture(), bytes); }, 5000));
+}
+
+// Each key the system gives a scroll bar, both ways, on both bars; the
+// label and the picture follow.
+TEST_F(ProgramTest, KeysMoveBothBarsBothWays) {
+  const std::vector<std::uint8_t> bytes = FileBytes(0x40000);
+  const std::string path = dir.Write("data.bin", bytes);
+  const auto dialog = OpenThroughTheDialog(path);
+  ASSERT_TRUE(dialog->Answered()) << dialog->Trouble();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->LoadedSize() == bytes.size(); }, 10000));
+  ASSERT_EQ(form->ScrollBar1->maximum(), 1024);
+
+  struct Step {
+    WORD key;
+    int after;
+  };
+  const struct {
+    TScrollBar* bar;
+    int tabs;
+    int start;
+    std::vector<Step> steps;
+  } bars[] = {
+      {form->ScrollBar1, 2, 500,
+       {{VK_DOWN, 501}, {VK_UP, 500}, {VK_RIGHT, 501}, {VK_LEFT, 500}, {VK_NEXT, 756}, {VK_PRIOR, 500},
+        {VK_END, 1024}, {VK_DOWN, 1024}, {VK_HOME, 0}, {VK_UP, 0}}},
+      {form->ScrollBar2, 4, 100,
+       {{VK_RIGHT, 102}, {VK_LEFT, 100}, {VK_DOWN, 102}, {VK_UP, 100}, {VK_NEXT, 116}, {VK_PRIOR, 100},
+        {VK_END, 256}, {VK_RIGHT, 256}, {VK_HOME, 0}, {VK_LEFT, 0}}},
+  };
+  for (const auto& b : bars) {
+    b.bar->setValue(b.start);
+    TabTo(b.bar, b.tabs);
+    for (const Step& step : b.steps) {
+      Key(step.key);
+      EXPECT_TRUE(QTest::qWaitFor([&] { return b.bar->value() == step.after; }, 3000))
+          << b.bar->objectName().toStdString() << " key " << step.key << ": " << b.bar->value()
+          << ", not " << step.after;
+      QTest::qWait(50);
+      EXPECT_EQ(b.bar->value(), step.after) << "no more than one step";
+      const std::uint32_t offset = viewer::CoarseOffset(form->ScrollBar1->value(), 240);
+      EXPECT_EQ(form->Label1->text().toStdString(), viewer::OffsetLabel(offset));
+    }
+  }
+  // At the coarse bar's start and the fine bar's, the screen shows the
+  // file's start.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return testing_support::Shows(ShownPicture(), bytes); }, 5000));
+}
+
+// The pointer at rest on a picture pixel: the tip tells that word, and
+// tells the new word there at once when a key or a wheel notch redraws the
+// picture under it.
+TEST_F(ProgramTest, ReadoutTellsTheWordUnderThePointer) {
+  const std::vector<std::uint8_t> bytes = FileBytes(0x40000);
+  const std::string path = dir.Write("data.bin", bytes);
+  const auto dialog = OpenThroughTheDialog(path);
+  ASSERT_TRUE(dialog->Answered()) << dialog->Trouble();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->LoadedSize() == bytes.size(); }, 10000));
+  Click(CentreOf(form->Button2));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return testing_support::Shows(ShownPicture(), bytes); }, 5000));
+  TabTo(form->ScrollBar2, 4);
+
+  const auto tipTells = [&](QPoint pixel) {
+    const viewer::FrameValues values{static_cast<std::uint32_t>(bytes.size()), form->ViewOffset(), 240,
+                                     form->ScrollBar2->value()};
+    const QString expected = testing_support::Readout(viewer::WordPosition(values, pixel.x(), pixel.y()), bytes);
+    return QTest::qWaitFor([&] { return QToolTip::isVisible() && QToolTip::text() == expected; }, 5000)
+               ? std::string()
+               : "at " + std::to_string(pixel.x()) + "," + std::to_string(pixel.y()) + ": " +
+                     QToolTip::text().toStdString() + ", not " + expected.toStdString();
+  };
+  const QPoint last(239, 255);
+  for (const QPoint pixel : {QPoint(37, 101), last}) {
+    MoveTo(form->Image1->mapToGlobal(pixel));
+    EXPECT_EQ(tipTells(pixel), "");
+  }
+  Key(VK_RIGHT);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->ScrollBar2->value() == 2; }, 3000));
+  EXPECT_EQ(tipTells(last), "") << "after Right on the fine bar";
+  Wheel(-120);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->ScrollBar1->value() > 0; }, 3000));
+  EXPECT_EQ(tipTells(last), "") << "after a wheel notch";
+}
+
+// Another program holds the file for itself: the system's words say so in
+// the failure box, which stands centred over the window; Enter takes it
+// down and nothing is loaded.
+TEST_F(ProgramTest, FileHeldByAnotherProgramIsRefusedWithTheSystemsWords) {
+  const std::string path = dir.Write("held.bin", FileBytes(0x1000));
+  QProcess holder;
+  holder.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold"), QString::fromStdString(path)});
+  ASSERT_TRUE(holder.waitForReadyRead(20000));
+  ASSERT_EQ(holder.readLine().trimmed(), "held");
+
+  std::optional<QString> shown;
+  QRect box;
+  QTimer poll;
+  poll.setInterval(20);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* message = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!message || !message->isVisible() || shown) return;
+    shown = message->text();
+    box = message->frameGeometry();
+    Key(VK_RETURN);
+  });
+  poll.start();
+  const auto dialog = OpenThroughTheDialog(path);
+  ASSERT_TRUE(dialog->Answered()) << dialog->Trouble();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shown.has_value() && !QApplication::activeModalWidget(); }, 15000));
+  poll.stop();
+
+  std::string reason = std::system_category().message(ERROR_SHARING_VIOLATION);
+  while (!reason.empty() && (reason.back() == '.' || reason.back() == ' ')) reason.pop_back();
+  EXPECT_EQ(shown->toStdString(), "Cannot open \"" + path + "\": " + reason + ".");
+  const QPoint offCentre = box.center() - form->frameGeometry().center();
+  EXPECT_LE(offCentre.manhattanLength(), 2)
+      << "box at " << box.x() << "," << box.y() << " " << box.width() << "x" << box.height()
+      << ", window at " << form->frameGeometry().x() << "," << form->frameGeometry().y();
+  EXPECT_EQ(form->LoadedSize(), 0u);
+
+  holder.closeWriteChannel();
+  EXPECT_TRUE(holder.waitForFinished(10000));
+}
+
+// A widget of another window that starts a drag of one file when pressed,
+// as a file manager does.
+class FileSource : public QWidget {
+ public:
+  explicit FileSource(QString path) : path_(std::move(path)) {
+    setWindowTitle(QStringLiteral("source"));
+    setGeometry(700, 150, 120, 120);
+  }
+  Qt::DropAction result = Qt::IgnoreAction;
+  bool pressed = false;
+
+ protected:
+  void mousePressEvent(QMouseEvent*) override {
+    pressed = true;
+    auto* drag = new QDrag(this);
+    auto* files = new QMimeData;
+    files->setUrls({QUrl::fromLocalFile(path_)});
+    drag->setMimeData(files);
+    result = drag->exec(Qt::CopyAction | Qt::MoveAction);
+  }
+
+ private:
+  QString path_;
+};
+
+// A file dragged from another window and let go over the picture opens.
+TEST_F(ProgramTest, DroppedFileOpens) {
+  const std::vector<std::uint8_t> bytes = FileBytes(0x40000);
+  const std::string path = dir.Write("dropped.bin", bytes);
+  FileSource source(QString::fromStdString(path));
+  source.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&source));
+
+  const QPoint from = CentreOf(&source);
+  const QPoint to = CentreOf(form->Image1);
+  // The drag's own loop runs on this thread once the press is taken; the
+  // pointer moves and lets go from another, as a hand would.
+  std::thread hand([from, to] {
+    using namespace std::chrono_literals;
+    std::this_thread::sleep_for(300ms);
+    for (int i = 1; i <= 20; ++i) {
+      MoveTo(from + (to - from) * i / 20);
+      std::this_thread::sleep_for(30ms);
+    }
+    std::this_thread::sleep_for(200ms);
+    Release(to);
+  });
+  MoveTo(from);
+  Press(from);
+  const bool loaded = QTest::qWaitFor([&] { return form->LoadedSize() == bytes.size(); }, 15000);
+  hand.join();
+  ASSERT_TRUE(source.pressed) << "the press did not reach the source";
+  ASSERT_TRUE(loaded) << "drag ended with " << source.result << "; loaded " << form->LoadedSize()
+                      << ", label " << form->Label1->text().toStdString();
+  EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), form->LoadedData()));
+  EXPECT_EQ(source.result, Qt::CopyAction) << "a file that is only read is not moved";
+}
+
+}  // namespace
