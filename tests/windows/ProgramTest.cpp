@@ -91,6 +91,13 @@ class ProgramTest : public ::testing::Test {
     return dialog;
   }
 
+  // A file of bytes opened through the dialog.
+  void Open(const std::vector<std::uint8_t>& bytes) {
+    const auto dialog = OpenThroughTheDialog(dir.Write("data.bin", bytes));
+    ASSERT_TRUE(dialog->Answered()) << dialog->Trouble();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->LoadedSize() == bytes.size(); }, 10000));
+  }
+
   // Tabs from Open File to the control at tab place steps.
   void TabTo(QWidget* control, int steps) {
     form->Button1->setFocus(Qt::OtherFocusReason);
@@ -163,10 +170,7 @@ TEST_F(ProgramTest, OpensThroughTheSystemsDialogAndShowsTheFileOnTheScreen) {
 // label and the picture follow.
 TEST_F(ProgramTest, KeysMoveBothBarsBothWays) {
   const std::vector<std::uint8_t> bytes = FileBytes(0x40000);
-  const std::string path = dir.Write("data.bin", bytes);
-  const auto dialog = OpenThroughTheDialog(path);
-  ASSERT_TRUE(dialog->Answered()) << dialog->Trouble();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return form->LoadedSize() == bytes.size(); }, 10000));
+  ASSERT_NO_FATAL_FAILURE(Open(bytes));
   ASSERT_EQ(form->ScrollBar1->maximum(), 1024);
 
   struct Step {
@@ -210,10 +214,7 @@ TEST_F(ProgramTest, KeysMoveBothBarsBothWays) {
 // picture under it.
 TEST_F(ProgramTest, ReadoutTellsTheWordUnderThePointer) {
   const std::vector<std::uint8_t> bytes = FileBytes(0x40000);
-  const std::string path = dir.Write("data.bin", bytes);
-  const auto dialog = OpenThroughTheDialog(path);
-  ASSERT_TRUE(dialog->Answered()) << dialog->Trouble();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return form->LoadedSize() == bytes.size(); }, 10000));
+  ASSERT_NO_FATAL_FAILURE(Open(bytes));
   Click(CentreOf(form->Button2));
   ASSERT_TRUE(QTest::qWaitFor([&] { return testing_support::Shows(ShownPicture(), bytes); }, 5000));
   TabTo(form->ScrollBar2, 4);
