@@ -5,7 +5,7 @@
 JOBS ?= $(shell nproc)
 DEPS = scripts/install-deps
 
-.PHONY: release run test test-windows bench check sanitize fuzz package clean
+.PHONY: release run test test-windows bench check sanitize fuzz package package-windows clean
 
 release:
 	@$(DEPS) build
@@ -67,6 +67,16 @@ package:
 	  -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)"
 	cmake --build --preset package -j $(JOBS) --target package
 	ctest --preset package -j $(JOBS)
+
+# The zip for Windows, build/windows-package/gbaview-<version>-windows-x64.zip:
+# the program cross-built against Qt for Windows (scripts/build-qt-windows,
+# made once and cached), with the DLLs it needs; then the checks of that very
+# zip (tests/windows-zip), the program from it under wine among them.
+package-windows:
+	@$(DEPS) build windows-qt windows windows-package
+	qt=$$(scripts/build-qt-windows) && cmake --preset windows-package -DGBAVIEW_WINDOWS_QT="$$qt"
+	cmake --build --preset windows-package -j $(JOBS) --target package
+	$(call build-and-test,windows-package-checks)
 
 # Everything CI runs (.ci/run), one step after the other.
 CHECKS = test test-windows sanitize fuzz package
