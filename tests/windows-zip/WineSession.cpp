@@ -6,6 +6,8 @@
 
 #include <sys/utsname.h>
 
+#include <csignal>
+
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -128,7 +130,11 @@ void WinePrefix::Start(QProcess& process, const QStringList& command, const std:
   ::uname(&machine);
   process.setProcessEnvironment(Environment());
   process.setWorkingDirectory(QString::fromStdString(folder.string()));
-  process.setProcessChannelMode(QProcess::ForwardedChannels);
+  // wine's background processes inherit the session's output and can
+  // outlive it: a file, not the test runner's pipe, takes it.
+  process.setStandardOutputFile(QString::fromStdString((home_.parent_path() / "wine.log").string()),
+                                QIODevice::Append);
+  process.setProcessChannelMode(QProcess::MergedChannels);
   process.start(QStringLiteral("setarch"), QStringList{QString::fromLatin1(machine.machine), QStringLiteral("-R"), wine_,
                                                        QStringLiteral("explorer"), QString::fromLatin1(kDesktop)} +
                                                command);
@@ -180,6 +186,16 @@ WinePrefix::~WinePrefix() {
   server.setProcessEnvironment(Environment());
   server.start(server_, {QStringLiteral("-k")});
   server.waitForFinished(30000);
+  // A background process whose server ended under it waits for ever.
+  const std::string own = "WINEPREFIX=" + prefix_.string();
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream environ(entry.path() / "environ");
+    for (std::string variable; std::getline(environ, variable, '\0');) {
+      if (variable == own) ::kill(std::stoi(name), SIGKILL);
+    }
+  }
 }
 
 PrefixState WinePrefix::State() const {
