@@ -5,7 +5,7 @@
 JOBS ?= $(shell nproc)
 DEPS = scripts/install-deps
 
-.PHONY: release run test test-windows test-windows-gui bench check sanitize fuzz package clean
+.PHONY: release run test test-windows test-windows-gui bench check sanitize fuzz package package-windows clean
 
 release:
 	@$(DEPS) build
@@ -78,16 +78,26 @@ package:
 	cmake --build --preset package -j $(JOBS) --target package
 	ctest --preset package -j $(JOBS)
 
+# The zip for Windows, build/windows-package/gbaview-<version>-windows-x64.zip:
+# the program cross-built against Qt for Windows (scripts/build-qt-windows,
+# made once and cached), with the DLLs it needs; then the checks of that very
+# zip (tests/windows-zip), the program from it under wine among them.
+package-windows:
+	@$(DEPS) build windows-qt windows windows-package
+	qt=$$(scripts/build-qt-windows) && cmake --preset windows-package -DGBAVIEW_WINDOWS_QT="$$qt"
+	cmake --build --preset windows-package -j $(JOBS) --target package
+	$(call build-and-test,windows-package-checks)
+
 # Everything CI runs (.ci/run), one step after the other. Where no cache
-# holds Qt for Windows, test-windows-gui makes it first: 16 min on 2 cores,
-# which with the other steps stays inside CI's 90 min. On one core it would
-# not, and the step says so and is left out.
-CHECKS = test test-windows test-windows-gui sanitize fuzz package
+# holds Qt for Windows, the first step that needs it makes it: 16 min on 2
+# cores, which with the other steps stays inside CI's 90 min. On one core it
+# would not, and those steps say so and are left out.
+CHECKS = test test-windows test-windows-gui sanitize fuzz package package-windows
 check:
 	@set -e; for step in $(CHECKS); do \
-	  if [ $$step = test-windows-gui ] && [ "$$(nproc)" -lt 2 ] && \
-	     ! scripts/build-qt-windows --cached >/dev/null 2>&1; then \
-	    echo "== make test-windows-gui: not run: Qt for Windows is not built yet, and making it on one core would take CI past its time"; \
+	  if { [ $$step = test-windows-gui ] || [ $$step = package-windows ]; } && \
+	     [ "$$(nproc)" -lt 2 ] && ! scripts/build-qt-windows --cached >/dev/null 2>&1; then \
+	    echo "== make $$step: not run: Qt for Windows is not built yet, and making it on one core would take CI past its time"; \
 	    continue; \
 	  fi; \
 	  echo "== make $$step"; $(MAKE) --no-print-directory $$step; \

@@ -7,6 +7,7 @@
 
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 // Holds the dialog's group of Qt's user settings as it is at construction,
@@ -21,4 +22,7 @@ class QtDialogSettingsKept {
 
  private:
   QMap<QString, QVariant> kept_;
+  // The registry keys that Qt's settings make when they are first opened,
+  // of those that were not there before (none but on Windows).
+  QStringList keysMissing_;
 };
