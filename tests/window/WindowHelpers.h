@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
@@ -35,6 +36,9 @@ namespace testing_support {
 class ShownWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // On Windows' own platform the system's pointer stays where the last
+    // program left it, and a control under it would show itself hovered.
+    if (QGuiApplication::platformName() == QLatin1String("windows")) QCursor::setPos(0, 0);
     form = std::make_unique<TForm1>();
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
