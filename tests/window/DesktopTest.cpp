@@ -171,7 +171,9 @@ TEST_F(DesktopTest, FocusedBarShowsAMarkAndKeepsItsPlace) {
     EXPECT_EQ(bar->geometry(), place);
 
     form->Button1->setFocus(Qt::TabFocusReason);
-    EXPECT_EQ(HighlightPixels(*bar), unfocused) << bar->objectName().toStdString();
+    // Windows' own style fades a bar from one look to the next.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return HighlightPixels(*bar) == unfocused; }, 2000))
+        << bar->objectName().toStdString() << ": " << HighlightPixels(*bar) << " marked pixels";
 
     ClickPart(bar, QStyle::SC_ScrollBarSlider);  // the thumb: it gets the focus and stays
     ASSERT_EQ(QApplication::focusWidget(), bar);
