@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <atomic>
 #include <filesystem>
 #include <system_error>
@@ -231,7 +232,13 @@ class ReaderStandIn final : public viewer::FileReader {
   }
 
   std::size_t ReadAt(std::uint64_t position, std::uint8_t* target, std::size_t size) const override {
-    if (failed_) ++readsAfterFailure_;
+    if (failed_) {
+      ++readsAfterFailure_;
+      // A read after the failure takes its time, as on a failing disk, so
+      // that the failure reaches the load while the others are at it, even
+      // where the failing thread is put aside for a moment.
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     if (position <= failsAt_ && failsAt_ - position < size) {
       failed_ = true;
       viewer::FailToRead("disk.bin", "Input/output error");
