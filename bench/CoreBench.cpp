@@ -100,8 +100,23 @@ class LoadFiles {
       const auto part = static_cast<std::streamsize>(std::min<std::uint64_t>(Data().size(), bytes - at));
       out.write(reinterpret_cast<const char*>(Data().data()), part);
     }
+    out.close();
     if (!out) throw std::runtime_error("cannot write " + path);
+    ReadThrough(path);
     return path;
+  }
+
+  // The first read of pages just written moves each of them to the page
+  // cache's list of pages in use, under a lock that every reader takes: the
+  // first load of 3 GiB took a quarter longer than the next ones. A user's
+  // repeated loads find the file's pages moved already, so the file is read
+  // once before anything is timed, and the repetition that happens to come
+  // first is not the slowest for it.
+  static void ReadThrough(const std::string& path) {
+    std::vector<char> buffer(1u << 20);
+    std::ifstream in(path, std::ios::binary);
+    while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()))) {
+    }
   }
   std::map<std::uint64_t, std::string> paths_;
 };
