@@ -140,6 +140,28 @@ void OneThreadRead(benchmark::State& state, std::uint64_t bytes) {
   }
 }
 
+// What a load must beat on a processor or two: one thread, one read() of
+// the whole file straight into a fresh block, which faults its pages in as
+// it copies. The block goes untimed, as the load's does.
+void OneReadIntoFreshBlock(benchmark::State& state, std::uint64_t bytes) {
+  const std::string& path = Files().Of(bytes);
+  const auto size = static_cast<std::size_t>(bytes);
+  for (auto _ : state) {
+    auto* block = static_cast<char*>(std::malloc(size));
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    for (std::size_t at = 0; at < size;) {
+      const ssize_t got = ::read(fd, block + at, size - at);
+      if (got <= 0) break;
+      at += static_cast<std::size_t>(got);
+    }
+    ::close(fd);
+    benchmark::DoNotOptimize(block);
+    state.PauseTiming();
+    std::free(block);
+    state.ResumeTiming();
+  }
+}
+
 void Load(benchmark::State& state, std::uint64_t bytes, bool withProgress) {
   const std::string& path = Files().Of(bytes);
   std::uint32_t reports = 0;
@@ -222,6 +244,14 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(load.c_str(), Load, c.bytes, false)
         ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(c.repetitions);
     ratios.push_back({std::string("load ") + c.size, load, read, "one-thread read", true});
+  }
+  // Against the one read into a fresh block, which matters where the load
+  // has few processors: run alone under taskset -c 0,1, for instance.
+  for (const LoadCase& c : kLoads) {
+    const std::string load = std::string("load-") + c.size, fresh = "one-read-fresh-block-" + std::string(c.size);
+    benchmark::RegisterBenchmark(fresh.c_str(), OneReadIntoFreshBlock, c.bytes)
+        ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(c.repetitions);
+    ratios.push_back({std::string("load ") + c.size, load, fresh, "one read into a fresh block"});
   }
   // The reports of the progress cost nothing beside the reading.
   const std::string quiet = "load-256MiB", told = "load-256MiB-progress";
