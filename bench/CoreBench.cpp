@@ -1,5 +1,6 @@
 // The cost of one frame against copying the same amount of memory, and of
-// loading a file against one thread reading it, in the same run.
+// loading a file against one thread reading it, into a reused buffer and
+// into a fresh block, in the same run.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -148,6 +149,10 @@ void OneReadIntoFreshBlock(benchmark::State& state, std::uint64_t bytes) {
   const auto size = static_cast<std::size_t>(bytes);
   for (auto _ : state) {
     auto* block = static_cast<char*>(std::malloc(size));
+    if (!block) {
+      state.SkipWithError("no memory for the block");
+      break;
+    }
     const int fd = ::open(path.c_str(), O_RDONLY);
     for (std::size_t at = 0; at < size;) {
       const ssize_t got = ::read(fd, block + at, size - at);
