@@ -1,5 +1,6 @@
 // The cost of one frame against copying the same amount of memory, and of
-// loading a file against one thread reading it, in the same run.
+// loading a file against one thread reading it, into a reused buffer and
+// into a fresh block, in the same run.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -100,8 +101,23 @@ class LoadFiles {
       const auto part = static_cast<std::streamsize>(std::min<std::uint64_t>(Data().size(), bytes - at));
       out.write(reinterpret_cast<const char*>(Data().data()), part);
     }
+    out.close();
     if (!out) throw std::runtime_error("cannot write " + path);
+    ReadThrough(path);
     return path;
+  }
+
+  // The first read of pages just written moves each of them to the page
+  // cache's list of pages in use, under a lock that every reader takes: the
+  // first load of 3 GiB took a quarter longer than the next ones. A user's
+  // repeated loads find the file's pages moved already, so the file is read
+  // once before anything is timed, and the repetition that happens to come
+  // first is not the slowest for it.
+  static void ReadThrough(const std::string& path) {
+    std::vector<char> buffer(1u << 20);
+    std::ifstream in(path, std::ios::binary);
+    while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()))) {
+    }
   }
   std::map<std::uint64_t, std::string> paths_;
 };
@@ -122,6 +138,32 @@ void OneThreadRead(benchmark::State& state, std::uint64_t bytes) {
     }
     ::close(fd);
     benchmark::DoNotOptimize(buffer.data());
+  }
+}
+
+// What a load must beat on a processor or two: one thread, one read() of
+// the whole file straight into a fresh block, which faults its pages in as
+// it copies. The block goes untimed, as the load's does.
+void OneReadIntoFreshBlock(benchmark::State& state, std::uint64_t bytes) {
+  const std::string& path = Files().Of(bytes);
+  const auto size = static_cast<std::size_t>(bytes);
+  for (auto _ : state) {
+    auto* block = static_cast<char*>(std::malloc(size));
+    if (!block) {
+      state.SkipWithError("no memory for the block");
+      break;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    for (std::size_t at = 0; at < size;) {
+      const ssize_t got = ::read(fd, block + at, size - at);
+      if (got <= 0) break;
+      at += static_cast<std::size_t>(got);
+    }
+    ::close(fd);
+    benchmark::DoNotOptimize(block);
+    state.PauseTiming();
+    std::free(block);
+    state.ResumeTiming();
   }
 }
 
@@ -207,6 +249,14 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(load.c_str(), Load, c.bytes, false)
         ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(c.repetitions);
     ratios.push_back({std::string("load ") + c.size, load, read, "one-thread read", true});
+  }
+  // Against the one read into a fresh block, which matters where the load
+  // has few processors: run alone under taskset -c 0,1, for instance.
+  for (const LoadCase& c : kLoads) {
+    const std::string load = std::string("load-") + c.size, fresh = "one-read-fresh-block-" + std::string(c.size);
+    benchmark::RegisterBenchmark(fresh.c_str(), OneReadIntoFreshBlock, c.bytes)
+        ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(c.repetitions);
+    ratios.push_back({std::string("load ") + c.size, load, fresh, "one read into a fresh block"});
   }
   // The reports of the progress cost nothing beside the reading.
   const std::string quiet = "load-256MiB", told = "load-256MiB-progress";

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "BlockPages.h"
 #include "ReadOnlyFile.h"
 
 namespace viewer {
@@ -104,6 +105,7 @@ class PieceReading {
     while (at < end) {
       if (stopped_.load(std::memory_order_relaxed)) return;
       const std::size_t asked = static_cast<std::size_t>(std::min<std::uint64_t>(kReadStep, end - at));
+      MapPagesForWriting(block_ + at, asked);
       const std::size_t got = file_.ReadAt(at, block_ + at, asked);
       if (got == 0) break;  // the file ends here
       at += std::min(got, asked);

@@ -39,8 +39,8 @@ using DataBlock = std::unique_ptr<std::uint8_t[], FreeBlock>;
 using BlockAllocator = std::uint8_t* (*)(std::uint32_t size);
 // Plain heap memory, on the system's small pages. Huge pages made the
 // faults cheaper but could stall a load for seconds while the system
-// compacted memory to find them; the readers' threads fault their parts of
-// the block in parallel instead.
+// compacted memory to find them; the readers' threads map their parts of
+// the block in parallel instead, each step just before reading into it.
 std::uint8_t* AllocateBlock(std::uint32_t size) noexcept;
 
 // A file that cannot be loaded; what() is the text to show the user.
