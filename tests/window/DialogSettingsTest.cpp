@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QSettings>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 
@@ -60,7 +61,10 @@ class DialogSettingsTest : public ::testing::TestWithParam<DialogEnd> {
   void AnswerWhenUp(bool accept) {
     QTimer::singleShot(10, [this, accept] {
       auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-      if (!dialog) return AnswerWhenUp(accept);
+      // Only once the dialog's own loop runs: answered while it is still
+      // being shown (a slow machine takes events then), the dialog would go
+      // and its loop would start after, with nothing left to end it.
+      if (!dialog || QThread::currentThread()->loopLevel() == 0) return AnswerWhenUp(accept);
       if (accept) {
         dialog->selectFile(QString::fromStdString((dir.path() / "picked.bin").string()));
         static_cast<QDialog*>(dialog)->accept();  // QFileDialog keeps its own protected

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,24 @@ void Click(QPoint at) {
 
 }  // namespace
 
+// Wine draws Direct3D with the host's OpenGL, whose Mesa driver keeps a
+// cache of compiled shaders in the Unix home (~/.cache/mesa_shader_cache*);
+// newer Qt (6.8) starts Direct3D in the window, and on Windows the cache is
+// the graphics driver's own. Those lines are left out of what the program's
+// session wrote.
+std::string WithoutShaderCache(const std::string& lines) {
+  std::istringstream in(lines);
+  std::string kept;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("file home/.cache: (none) -> folder", 0) == 0 ||
+        line.rfind("file home/.cache/mesa_shader_cache", 0) == 0) {
+      continue;
+    }
+    kept += line + "\n";
+  }
+  return kept;
+}
+
 TEST(Zip, RunsOnAFreshWindowsDrawsAFileAndLeavesNothingBehind) {
   TempDir work;
   ASSERT_TRUE(RunTool(QStringLiteral("unzip"), {"-q", QStringLiteral(GBAVIEW_ZIP), "-d",
@@ -151,6 +170,7 @@ TEST(Zip, RunsOnAFreshWindowsDrawsAFileAndLeavesNothingBehind) {
   ASSERT_TRUE(ended) << "the program did not end when its window was closed";
   ASSERT_TRUE(wine.AwaitEnd()) << "wine's session did not end";
 
-  const std::string written = testing_support::DifferencesBeyond(before, wine.State(), wineWrites);
+  const std::string written =
+      WithoutShaderCache(testing_support::DifferencesBeyond(before, wine.State(), wineWrites));
   EXPECT_EQ(written, "") << "written by the program's session besides what wine writes at every start";
 }
