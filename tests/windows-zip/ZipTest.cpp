@@ -86,17 +86,21 @@ void Click(QPoint at) {
 
 }  // namespace
 
-// Wine draws Direct3D with the host's OpenGL, whose Mesa driver keeps a
-// cache of compiled shaders in the Unix home (~/.cache/mesa_shader_cache*);
-// newer Qt (6.8) starts Direct3D in the window, and on Windows the cache is
-// the graphics driver's own. Those lines are left out of what the program's
-// session wrote.
-std::string WithoutShaderCache(const std::string& lines) {
+// What wine and the host write for themselves once a program shows on wine's
+// desktop, which the plain starts before do not: the monitors that wine's
+// display driver registers as devices (on Windows the system's own device
+// manager keeps those), and the cache of compiled shaders of the host's Mesa
+// driver, which wine's Direct3D goes through (newer Qt, 6.8, starts
+// Direct3D in the window; on Windows the cache is the graphics driver's).
+// Those lines are left out of what the program's session wrote.
+std::string WithoutWinesOwn(const std::string& lines) {
   std::istringstream in(lines);
   std::string kept;
   for (std::string line; std::getline(in, line);) {
     if (line.rfind("file home/.cache: (none) -> folder", 0) == 0 ||
-        line.rfind("file home/.cache/mesa_shader_cache", 0) == 0) {
+        line.rfind("file home/.cache/mesa_shader_cache", 0) == 0 ||
+        line.find("ControlSet001\\\\Control\\\\DeviceClasses\\\\") != std::string::npos ||
+        line.find("ControlSet001\\\\Enum\\\\DISPLAY") != std::string::npos) {
       continue;
     }
     kept += line + "\n";
@@ -171,6 +175,6 @@ TEST(Zip, RunsOnAFreshWindowsDrawsAFileAndLeavesNothingBehind) {
   ASSERT_TRUE(wine.AwaitEnd()) << "wine's session did not end";
 
   const std::string written =
-      WithoutShaderCache(testing_support::DifferencesBeyond(before, wine.State(), wineWrites));
+      WithoutWinesOwn(testing_support::DifferencesBeyond(before, wine.State(), wineWrites));
   EXPECT_EQ(written, "") << "written by the program's session besides what wine writes at every start";
 }
