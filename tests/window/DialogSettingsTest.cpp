@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QSettings>
 #include <QThread>
 #include <QTimer>
@@ -57,24 +58,31 @@ class DialogSettingsTest : public ::testing::TestWithParam<DialogEnd> {
     PointQtSettingsAt(QString::fromUtf8(viewer::kNowhere.data(), static_cast<qsizetype>(viewer::kNowhere.size())));
   }
 
-  // Answers the real dialog once it is up, as a person would.
+  // Answers the real dialog once it is up, as a person would, and again
+  // while it stays.
   void AnswerWhenUp(bool accept) {
-    QTimer::singleShot(10, [this, accept] {
+    QObject::connect(&answer_, &QTimer::timeout, [this, accept] {
       auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
       // Only once the dialog's own loop runs: answered while it is still
       // being shown (a slow machine takes events then), the dialog would go
       // and its loop would start after, with nothing left to end it.
-      if (!dialog || QThread::currentThread()->loopLevel() == 0) return AnswerWhenUp(accept);
+      if (!dialog || QThread::currentThread()->loopLevel() == 0) return;
       if (accept) {
-        dialog->selectFile(QString::fromStdString((dir.path() / "picked.bin").string()));
+        // The file's whole path typed into the name field, as a person does;
+        // selectFile() leaves the field alone while it has the focus.
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!name) return;
+        name->setText(QString::fromStdString((dir.path() / "picked.bin").string()));
         static_cast<QDialog*>(dialog)->accept();  // QFileDialog keeps its own protected
       } else {
         dialog->reject();
       }
     });
+    answer_.start(10);
   }
 
   testing_support::TempDir dir;
+  QTimer answer_;
 };
 
 TEST_P(DialogSettingsTest, LeavesQtsSettingsAsTheyWere) {
