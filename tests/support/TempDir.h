@@ -100,4 +100,12 @@ inline std::vector<std::uint8_t> CountingBytes(std::size_t size) {
   return bytes;
 }
 
+// Bytes of a fixed random sequence, so that a misplaced word shows anywhere.
+inline std::vector<std::uint8_t> RandomBytes(std::size_t size, unsigned seed) {
+  std::mt19937 random(seed);
+  std::vector<std::uint8_t> bytes(size);
+  for (auto& byte : bytes) byte = static_cast<std::uint8_t>(random());
+  return bytes;
+}
+
 }  // namespace testing_support

@@ -63,16 +63,7 @@ std::map<QString, QVariant> QtSettings() {
 
 QPoint CentreOf(const QWidget* widget) { return widget->mapToGlobal(widget->rect().center()); }
 
-// Random-looking bytes, so that a misplaced word shows.
-std::vector<std::uint8_t> FileBytes(std::size_t size) {
-  std::vector<std::uint8_t> bytes(size);
-  std::uint32_t state = 12345;
-  for (auto& b : bytes) {
-    state = state * 1103515245u + 12345u;
-    b = static_cast<std::uint8_t>(state >> 16);
-  }
-  return bytes;
-}
+std::vector<std::uint8_t> FileBytes(std::size_t size) { return testing_support::RandomBytes(size, 12345); }
 
 class ProgramTest : public ::testing::Test {
  protected:
@@ -268,9 +259,8 @@ TEST_F(ProgramTest, FileHeldByAnotherProgramIsRefusedWithTheSystemsWords) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return shown.has_value() && !QApplication::activeModalWidget(); }, 15000));
   poll.stop();
 
-  std::string reason = std::system_category().message(ERROR_SHARING_VIOLATION);
-  while (!reason.empty() && (reason.back() == '.' || reason.back() == ' ')) reason.pop_back();
-  EXPECT_EQ(shown->toStdString(), "Cannot open \"" + path + "\": " + reason + ".");
+  EXPECT_EQ(shown->toStdString(), "Cannot open \"" + path + "\": " +
+                                      std::system_category().message(ERROR_SHARING_VIOLATION) + ".");
   const QPoint offCentre = box.center() - form->frameGeometry().center();
   EXPECT_LE(offCentre.manhattanLength(), 2)
       << "box at " << box.x() << "," << box.y() << " " << box.width() << "x" << box.height()

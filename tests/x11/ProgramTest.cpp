@@ -19,7 +19,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -642,9 +641,7 @@ std::vector<QPoint> EdgesAlong(const QImage& shown, QPoint from, QPoint step) {
 }
 
 TEST_P(ScaledProgram, ReadoutNamesTheColourOnTheScreenPixelUnderThePointer) {
-  std::mt19937 random(14);
-  std::vector<std::uint8_t> bytes(0x20000);
-  for (auto& byte : bytes) byte = static_cast<std::uint8_t>(random());
+  const std::vector<std::uint8_t> bytes = testing_support::RandomBytes(0x20000, 14);
   OpenThroughDialog(files.Write("random.bin", bytes));
   if (HasFatalFailure()) return;
   ASSERT_TRUE(DrawAndWaitFor([&] { return Picture().pixel(0, 0) == ExpectedAt(bytes, 0, 0, 0); }))
