@@ -50,10 +50,9 @@ DWORD Extended(WORD virtualKey) {
 
 }  // namespace
 
-void MoveTo(QPoint screen) {
-  ::SetCursorPos(screen.x(), screen.y());
-  Send({Pointer(screen, 0)});
-}
+// Through the input queue alone: SetCursorPos as well would make wine warp
+// the X pointer, whose move can come back to the program after later ones.
+void MoveTo(QPoint screen) { Send({Pointer(screen, 0)}); }
 
 void Press(QPoint screen) { Send({Pointer(screen, MOUSEEVENTF_LEFTDOWN)}); }
 void Release(QPoint screen) { Send({Pointer(screen, MOUSEEVENTF_LEFTUP)}); }
