@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <iostream>
 #include <optional>
 #include <random>
@@ -47,7 +48,9 @@ std::optional<Failure> Replay(const TempDir& dir, const std::vector<Step>& steps
 
 // Cuts the steps down, by ever smaller runs of them, to a sequence after
 // whose last step the window still differs from the model, each candidate
-// replayed from a fresh window; stops cutting at the deadline.
+// replayed from a fresh window; stops cutting at the deadline. Runs of one
+// or two steps are tried at every place, so that a pair that only goes
+// together (Tab, then Shift+Tab) goes too.
 std::vector<Step> Shrink(const TempDir& dir, std::vector<Step> steps, Failure& failure,
                          std::chrono::steady_clock::time_point deadline) {
   steps.resize(failure.step + 1);
@@ -69,7 +72,7 @@ std::vector<Step> Shrink(const TempDir& dir, std::vector<Step> steps, Failure& f
         if (steps.size() > 1 && tryWithout(at, chunk)) {
           cut = true;
         } else {
-          at += chunk;
+          at += chunk > 2 ? chunk : 1;
         }
       }
     }
@@ -95,6 +98,7 @@ std::vector<Step> Shrink(const TempDir& dir, std::vector<Step> steps, Failure& f
 struct WalkResult {
   std::size_t steps = 0;  // steps taken
   std::string failure;    // the failure in words, with its seed and shrunk steps; empty when none
+  std::chrono::steady_clock::time_point found;  // when the failure showed, before it was cut down
 };
 
 // One walk of up to count steps from seed, from a fresh window; stops early
@@ -108,7 +112,7 @@ WalkResult RunWalk(std::uint64_t seed, std::size_t count, int restsPerMille,
   WalkResult result;
   {
     WindowWalk walk(dir);
-    if (!walk.Started()) return {0, "the window did not become active"};
+    if (!walk.Started()) return {0, "the window did not become active", std::chrono::steady_clock::now()};
     for (std::size_t i = 0; i < count && !failure && std::chrono::steady_clock::now() < until; ++i) {
       steps.push_back(maker.Next(walk.Model(), restsPerMille));
       if (!walk.Take(steps.back())) continue;
@@ -117,6 +121,7 @@ WalkResult RunWalk(std::uint64_t seed, std::size_t count, int restsPerMille,
     }
   }  // the window goes before any replay opens one of its own
   if (!failure) return result;
+  result.found = std::chrono::steady_clock::now();
 
   std::ostringstream told;
   told << "walk of seed " << seed << ": after step " << failure->step + 1 << " ("
@@ -140,6 +145,12 @@ WalkResult RunWalk(std::uint64_t seed, std::size_t count, int restsPerMille,
        << "(again with: make walk WALK_SEED=" << seed << ")\n";
   result.failure = told.str();
   return result;
+}
+
+std::string Seconds(std::chrono::steady_clock::duration duration) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f s", std::chrono::duration<double>(duration).count());
+  return text;
 }
 
 constexpr std::size_t kShortSteps = 120;
@@ -169,11 +180,17 @@ TEST(LongRandomWalk, ForAsLongAsAsked) {
   for (; std::chrono::steady_clock::now() < until; ++seed, ++walks) {
     const WalkResult result = RunWalk(seed, 400, 3, until, std::chrono::minutes(10));
     steps += result.steps;
-    ASSERT_EQ(result.failure, "") << "after " << walks << " walks of no difference";
+    if (!result.failure.empty()) {
+      ADD_FAILURE() << result.failure << "found after " << walks << " walks of no difference and " << steps
+                    << " steps in all, " << Seconds(result.found - start) << " into the walk; cut down in "
+                    << Seconds(std::chrono::steady_clock::now() - result.found);
+      return;
+    }
   }
-  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const auto took = std::chrono::steady_clock::now() - start;
   std::cout << "walk: " << walks << " walks from seed " << firstSeed << " to " << seed - 1 << ", " << steps
-            << " steps in " << static_cast<int>(took) << " s (" << static_cast<int>(steps / took)
+            << " steps in " << Seconds(took) << " ("
+            << static_cast<int>(static_cast<double>(steps) / std::chrono::duration<double>(took).count())
             << " a second), no difference from the model" << std::endl;
 }
 
