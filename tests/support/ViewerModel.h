@@ -195,12 +195,17 @@ class ViewerModel {
   void Opened(const std::string& path, const std::vector<std::uint8_t>& file) {
     block.reset();
     offeredPath = path;
-    const auto size = std::max<std::uint32_t>(static_cast<std::uint32_t>(file.size()), kMinimumBlock);
-    coarse.maximum = static_cast<int>(size / 256);
-    MoveCoarse(coarse.position);
+    const std::uint32_t size = FitCoarseRange(file.size());
     auto loaded = std::make_shared<std::vector<std::uint8_t>>(file);
     loaded->resize(size, 0);
     block = std::move(loaded);
+  }
+  // A file whose block cannot be had: the range is fitted to it, as above,
+  // and then no data is loaded.
+  void OpenOutOfMemory(const std::string& path, std::size_t fileSize) {
+    block.reset();
+    offeredPath = path;
+    FitCoarseRange(fileSize);
   }
 
   // What the readout tells of pixel x, y: the word that the redraw which
@@ -218,6 +223,15 @@ class ViewerModel {
  private:
   // The width text is taken when it reads as a width; otherwise nothing
   // changes, and the field keeps the text.
+  // The block is the file's size but at least 256 KiB; each step of the
+  // coarse bar is 256 bytes of it. Gives the block's size.
+  std::uint32_t FitCoarseRange(std::size_t fileSize) {
+    const auto size = std::max<std::uint32_t>(static_cast<std::uint32_t>(fileSize), kMinimumBlock);
+    coarse.maximum = static_cast<int>(size / 256);
+    MoveCoarse(coarse.position);
+    return size;
+  }
+
   void TakeWidth() {
     if (const auto width = WidthOfText(widthText)) rowWidth = *width;
   }

@@ -35,7 +35,13 @@ struct Step {
     ClickBackground,
     RestPointer,  // rest the pointer on a pixel until the tooltip comes up
   };
-  enum class Answer { File, Missing, Folder, Cancel };
+  enum class Answer {
+    File,
+    Missing,
+    Folder,
+    Cancel,
+    NoMemory
+  };                                                // NoMemory: a file whose block cannot be had
   enum class Press { Click, Enter, Space };         // how a button is pressed
   enum class Over { CoarseBar, FineBar, Picture };  // where the wheel turns
 
@@ -109,6 +115,9 @@ inline std::string Describe(const Step& s) {
           return pressed("Open File") + " and answer a folder";
         case Step::Answer::Cancel:
           return pressed("Open File") + " and cancel the dialog";
+        case Step::Answer::NoMemory:
+          return pressed("Open File") + " and open a file of " + std::to_string(s.fileSize) +
+                 " bytes for which no memory is to be had";
       }
       break;
     case Step::Act::Draw:
@@ -225,7 +234,7 @@ class StepMaker {
         s.press = Pressed(model.focus == Control::OpenFile);
         s.answer = Below(10) < 7 ? Step::Answer::File
                                  : Pick({Step::Answer::Missing, Step::Answer::Folder, Step::Answer::Cancel,
-                                         Step::Answer::Cancel});
+                                         Step::Answer::Cancel, Step::Answer::NoMemory});
         s.fileSize = FileSize();
         s.fileSeed = static_cast<std::uint32_t>(Below(1000000));
         break;

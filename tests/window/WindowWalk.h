@@ -69,6 +69,7 @@ class WindowWalk {
     form_ = std::make_unique<TForm1>();
     form_->show();
     started_ = QTest::qWaitForWindowActive(form_.get());
+    labelLeft_ = form_->Label1->x();
     form_->OpenDialog1->SetRunnerForTesting(
         [this](const TOpenDialog& dialog) { return AnswerDialog(dialog); });
   }
@@ -143,6 +144,12 @@ class WindowWalk {
     if (form_->Label1->text().toStdString() != model_.label) {
       out << "the label reads " << Quoted(form_->Label1->text().toStdString()) << ", the model "
           << Quoted(model_.label) << "; ";
+    }
+    // It sizes itself to its text, keeping its left edge.
+    if (form_->Label1->x() != labelLeft_ || form_->Label1->width() < form_->Label1->sizeHint().width()) {
+      out << "the label stands from " << form_->Label1->x() << " with a width of " << form_->Label1->width()
+          << ", not from " << labelLeft_ << " with " << form_->Label1->sizeHint().width()
+          << " for its text; ";
     }
     ComparePicture(out);
     CompareReadouts(out);
@@ -253,6 +260,7 @@ class WindowWalk {
     std::vector<std::uint8_t> bytes;
     switch (s.answer) {
       case Step::Answer::File:
+      case Step::Answer::NoMemory:
         bytes = FileBytes(s.fileSize, s.fileSeed);
         path = dir_.Write("walk.bin", bytes);
         break;
@@ -269,7 +277,10 @@ class WindowWalk {
     answer_ = path ? std::optional<QString>(QString::fromStdString(*path)) : std::nullopt;
     dialogAsked_ = false;
     const std::string offered = model_.offeredPath;
-    if (!Press(s.press, form_->Button1, Control::OpenFile)) return false;
+    if (s.answer == Step::Answer::NoMemory) form_->SetBlockAllocatorForTesting(NoMemory);
+    const bool pressed = Press(s.press, form_->Button1, Control::OpenFile);
+    form_->SetBlockAllocatorForTesting(viewer::AllocateBlock);
+    if (!pressed) return false;
     if (!dialogAsked_) problems_ += "Open asked no file; ";
     if (dialogAsked_ && (dialogFilter_ != "GBA Binary (*.bin)|*.bin" || dialogOffered_ != offered)) {
       problems_ += "the dialog had the filter " + Quoted(dialogFilter_) + " and offered " +
@@ -290,6 +301,10 @@ class WindowWalk {
         break;
       case Step::Answer::Cancel:
         model_.OpenCancelled();
+        break;
+      case Step::Answer::NoMemory:
+        model_.OpenOutOfMemory(*path, bytes.size());
+        expectedBox = "Out of memory.";
         break;
     }
     return true;
@@ -582,6 +597,7 @@ class WindowWalk {
   const TempDir& dir_;
   std::unique_ptr<TForm1> form_;
   bool started_ = false;
+  int labelLeft_ = 0;  // where the label starts in the stored layout
   ViewerModel model_;
   std::optional<QPoint> pointer_;  // the picture's pixel under the pointer, if it is on the picture
   std::vector<QPoint> looks_;
