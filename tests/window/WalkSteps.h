@@ -35,13 +35,8 @@ struct Step {
     ClickBackground,
     RestPointer,  // rest the pointer on a pixel until the tooltip comes up
   };
-  enum class Answer {
-    File,
-    Missing,
-    Folder,
-    Cancel,
-    NoMemory
-  };                                                // NoMemory: a file whose block cannot be had
+  // The Open dialog's answer; NoMemory is a file whose block cannot be had.
+  enum class Answer { File, Missing, Folder, Cancel, NoMemory };
   enum class Press { Click, Enter, Space };         // how a button is pressed
   enum class Over { CoarseBar, FineBar, Picture };  // where the wheel turns
 

@@ -386,10 +386,10 @@ class WindowWalk {
     const QStyleOptionSlider option = BarOptions(bar);
     return bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, part, &bar);
   }
-  TScrollBar* BarOf(bool coarse) const { return coarse ? form_->ScrollBar1 : form_->ScrollBar2; }
+  QScrollBar* BarOf(bool coarse) const { return coarse ? form_->ScrollBar1 : form_->ScrollBar2; }
 
   bool ClickBar(const Step& s) {
-    TScrollBar* bar = BarOf(s.coarse);
+    QScrollBar* bar = BarOf(s.coarse);
     static const QStyle::SubControl kParts[] = {QStyle::SC_ScrollBarSubLine, QStyle::SC_ScrollBarAddLine,
                                                 QStyle::SC_ScrollBarSubPage, QStyle::SC_ScrollBarAddPage};
     const QRect rect = PartRect(*bar, kParts[static_cast<int>(s.part)]);
@@ -412,7 +412,7 @@ class WindowWalk {
   // style gives for where the thumb then stands. A move onto the pixel the
   // pointer is already on is no move, and leaves the bar as it is.
   void DragThumb(const Step& s) {
-    TScrollBar* bar = BarOf(s.coarse);
+    QScrollBar* bar = BarOf(s.coarse);
     const bool vertical = bar->orientation() == Qt::Vertical;
     const QRect groove = PartRect(*bar, QStyle::SC_ScrollBarGroove);
     const QRect thumb = PartRect(*bar, QStyle::SC_ScrollBarSlider);
