@@ -5,7 +5,7 @@
 JOBS ?= $(shell nproc)
 DEPS = scripts/install-deps
 
-.PHONY: release run test test-windows test-windows-gui bench check sanitize fuzz package package-windows clean
+.PHONY: release run test walk test-windows test-windows-gui bench check sanitize fuzz package package-windows clean
 
 release:
 	@$(DEPS) build
@@ -25,6 +25,19 @@ endef
 test:
 	@$(DEPS) build test
 	$(call build-and-test,debug)
+
+# The window driven through random walks of what a user does, compared with
+# the model of tests/support after every step, for WALK_SECONDS, on Qt's
+# offscreen platform; from WALK_SEED on, a new seed each run unless given. A
+# failure prints its seed and the shortest run of steps that still fails.
+WALK_SECONDS ?= 600
+WALK_SEED ?=
+walk:
+	@$(DEPS) build test
+	cmake --preset debug
+	cmake --build --preset debug -j $(JOBS) --target window_walk
+	WALK_SECONDS=$(WALK_SECONDS) WALK_SEED=$(WALK_SEED) QT_QPA_PLATFORM=offscreen \
+	  build/debug/tests/window/window_walk --gtest_filter='LongRandomWalk.*'
 
 # The core and its tests built for Windows with mingw-w64 and run under
 # wine (scripts/wine-run); the window needs Qt for Windows and is not built.
@@ -91,8 +104,10 @@ package-windows:
 # Everything CI runs (.ci/run), one step after the other. Where no cache
 # holds Qt for Windows, the first step that needs it makes it: 16 min on 2
 # cores, which with the other steps stays inside CI's 90 min. On one core it
-# would not, and those steps say so and are left out.
-CHECKS = test test-windows test-windows-gui sanitize fuzz package package-windows
+# would not, and those steps say so and are left out. The walk runs for
+# CHECK_WALK_SECONDS there.
+CHECKS = test walk test-windows test-windows-gui sanitize fuzz package package-windows
+CHECK_WALK_SECONDS ?= 90
 check:
 	@set -e; for step in $(CHECKS); do \
 	  if { [ $$step = test-windows-gui ] || [ $$step = package-windows ]; } && \
@@ -100,7 +115,7 @@ check:
 	    echo "== make $$step: not run: Qt for Windows is not built yet, and making it on one core would take CI past its time"; \
 	    continue; \
 	  fi; \
-	  echo "== make $$step"; $(MAKE) --no-print-directory $$step; \
+	  echo "== make $$step"; $(MAKE) --no-print-directory $$step WALK_SECONDS=$(CHECK_WALK_SECONDS); \
 	done
 
 clean:

@@ -8,12 +8,15 @@
 
 namespace {
 
-// The offscreen platform warns of every window it cannot size by hints;
-// that says nothing about the program.
+// The offscreen platform warns of every window it cannot size by hints,
+// and of every tooltip it cannot raise; that says nothing about the program.
 QtMessageHandler standardHandler = nullptr;
 
 void DropPlatformNoise(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  if (message.contains(QLatin1String("does not support propagateSizeHints"))) return;
+  if (message.contains(QLatin1String("does not support propagateSizeHints")) ||
+      message.contains(QLatin1String("does not support raise()"))) {
+    return;
+  }
   standardHandler(type, context, message);
 }
 

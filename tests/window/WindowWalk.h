@@ -1,0 +1,610 @@
+// A walk of the real window beside the model of tests/support: each step
+// taken on both, through the input a user gives (QTest's keys, pointer
+// moves, clicks and drags, and wheel events, all given to the window as the
+// window system gives them, so that Qt finds the control under the pointer
+// or with the focus; the Open dialog answered as a person would), then the
+// window compared with the model: the picture as the bitmap holds it and as
+// it was last painted, the label, both bars, the width field, the focus,
+// the view's state, any message box, and the readout of a few pixels.
+#pragma once
+
+#include <QAccessible>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <QStyleOptionSlider>
+#include <QTest>
+#include <QToolTip>
+#include <QWheelEvent>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "FailedLoads.h"
+#include "TempDir.h"
+#include "ViewerModel.h"
+#include "WalkSteps.h"
+#include "WindowHelpers.h"
+
+namespace testing_support {
+
+// The bytes of a file of the walk, from a seed: random, so that a word in
+// the wrong place shows.
+inline std::vector<std::uint8_t> FileBytes(std::uint32_t size, std::uint32_t seed) {
+  std::mt19937_64 random(seed);
+  std::vector<std::uint8_t> bytes(size);
+  for (std::size_t at = 0; at < bytes.size(); at += 8) {
+    const std::uint64_t word = random();
+    std::memcpy(bytes.data() + at, &word, std::min<std::size_t>(8, bytes.size() - at));
+  }
+  return bytes;
+}
+
+// The title the failure box carries: the executable's file name up to its
+// first full stop, all but its first character in lower case.
+inline QString ProgramTitle() {
+  const QString name =
+      QFileInfo(QCoreApplication::applicationFilePath()).fileName().section(QLatin1Char('.'), 0, 0);
+  return name.left(1) + name.mid(1).toLower();
+}
+
+inline std::string Hex(std::uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(value));
+  return text;
+}
+
+// The window and the model side by side, taken through the same steps.
+class WindowWalk {
+ public:
+  explicit WindowWalk(const TempDir& dir) : dir_(dir) {
+    form_ = std::make_unique<TForm1>();
+    form_->show();
+    started_ = QTest::qWaitForWindowActive(form_.get());
+    labelLeft_ = form_->Label1->x();
+    form_->OpenDialog1->SetRunnerForTesting(
+        [this](const TOpenDialog& dialog) { return AnswerDialog(dialog); });
+  }
+  ~WindowWalk() {
+    // A tooltip of this window's picture is not to be met by the next one.
+    // (One that stays up shows in the next walk's readouts.)
+    QToolTip::hideText();
+    static_cast<void>(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
+  }
+  WindowWalk(const WindowWalk&) = delete;
+  WindowWalk& operator=(const WindowWalk&) = delete;
+
+  bool Started() const { return started_; }
+  // What the window should show now, for the maker of the next step.
+  const ViewerModel& Model() const { return model_; }
+
+  // Takes a step on the window and on the model; false when it cannot be
+  // taken in the window's state (a key for a bar that has no focus, a
+  // click beside a thumb that stands at the end), and then nothing is done.
+  bool Take(const Step& step) {
+    problems_.clear();
+    std::optional<ShownMessage> box;
+    std::optional<std::string> expectedBox;
+    bool taken = true;
+    // Any box that comes up is answered, and told if it was not expected.
+    box = AnswerMessageBox([&] { taken = Run(step, expectedBox); });
+    if (!taken) return false;
+    if (expectedBox) {
+      if (!box) {
+        problems_ += "no message box came up; the model has " + Quoted(*expectedBox) + "; ";
+      } else if (box->text.toStdString() != *expectedBox || box->title != ProgramTitle() ||
+                 box->icon != QMessageBox::Critical || box->buttons != 1) {
+        problems_ += "the message box says " + Quoted(box->text.toStdString()) + " titled " +
+                     Quoted(box->title.toStdString()) + " with " + std::to_string(box->buttons) +
+                     " buttons; the model has " + Quoted(*expectedBox) + " titled " +
+                     Quoted(ProgramTitle().toStdString()) + " with one, OK, and the stop icon; ";
+      }
+    } else if (box) {
+      problems_ += "a message box came up: " + Quoted(box->text.toStdString()) + "; ";
+    }
+    // Qt's offscreen platform has no window manager to give the activation
+    // back to the window once a box (or the load's progress) has gone; it
+    // is given back here as one would.
+    if (!form_->isActiveWindow()) {
+      form_->activateWindow();
+      if (!QTest::qWaitForWindowActive(form_.get())) problems_ += "the window did not become active again; ";
+    }
+    // What a user's next step meets: the events this one left are handled.
+    QCoreApplication::processEvents();
+    looks_ = step.looks;
+    return true;
+  }
+
+  // Where the window differs from the model after the last step, in words;
+  // empty when it shows what the model says.
+  std::string Difference() {
+    std::ostringstream out;
+    out << problems_;
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      out << "a modal window is still up: " << modal->windowTitle().toStdString() << "; ";
+    }
+    if (form_->windowTitle() != QLatin1String("Form1"))
+      out << "the caption is " << form_->windowTitle().toStdString() << "; ";
+    CompareFocus(out);
+    if (form_->Edit1->text() != QString::fromStdString(model_.widthText)) {
+      out << "the width field holds " << Quoted(form_->Edit1->text().toStdString()) << ", the model "
+          << Quoted(model_.widthText) << "; ";
+    }
+    CompareView(out);
+    CompareBar(out, "coarse", *form_->ScrollBar1, model_.coarse);
+    CompareBar(out, "fine", *form_->ScrollBar2, model_.fine);
+    if (form_->Label1->text().toStdString() != model_.label) {
+      out << "the label reads " << Quoted(form_->Label1->text().toStdString()) << ", the model "
+          << Quoted(model_.label) << "; ";
+    }
+    // It sizes itself to its text, keeping its left edge.
+    if (form_->Label1->x() != labelLeft_ || form_->Label1->width() < form_->Label1->sizeHint().width()) {
+      out << "the label stands from " << form_->Label1->x() << " with a width of " << form_->Label1->width()
+          << ", not from " << labelLeft_ << " with " << form_->Label1->sizeHint().width()
+          << " for its text; ";
+    }
+    ComparePicture(out);
+    CompareReadouts(out);
+    std::string difference = out.str();
+    if (difference.size() >= 2) difference.resize(difference.size() - 2);  // the last "; "
+    return difference;
+  }
+
+ private:
+  // The step on the window, and the same on the model.
+  bool Run(const Step& s, std::optional<std::string>& expectedBox) {
+    using Act = Step::Act;
+    switch (s.act) {
+      case Act::Open:
+        return Open(s, expectedBox);
+      case Act::Draw:
+        if (!Press(s.press, form_->Button2, Control::Draw)) return false;
+        model_.Draw();
+        return true;
+      case Act::TypeWidth:
+      case Act::PasteWidth:
+      case Act::AppendWidth:
+      case Act::EraseWidthEnd:
+        EditWidth(s);
+        return true;
+      case Act::Tab:
+      case Act::BackTab:
+        QTest::keyClick(Window(), s.act == Act::Tab ? Qt::Key_Tab : Qt::Key_Backtab,
+                        s.act == Act::Tab ? Qt::NoModifier : Qt::ShiftModifier);
+        model_.Tab(s.act == Act::BackTab);
+        return true;
+      case Act::EnterInField:
+        if (model_.focus != Control::WidthField) return false;
+        QTest::keyClick(Window(), Qt::Key_Return);
+        return true;
+      case Act::BarKey: {
+        if (model_.focus != (s.coarse ? Control::CoarseBar : Control::FineBar)) return false;
+        static const Qt::Key kKeys[] = {Qt::Key_Up,     Qt::Key_Down,     Qt::Key_Left, Qt::Key_Right,
+                                        Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Home, Qt::Key_End};
+        QTest::keyClick(Window(), kKeys[static_cast<int>(s.key)]);
+        model_.Key(s.coarse, s.key);
+        return true;
+      }
+      case Act::ClickBar:
+        return ClickBar(s);
+      case Act::DragThumb:
+        DragThumb(s);
+        return true;
+      case Act::Wheel:
+        Wheel(s);
+        return true;
+      case Act::ClickPicture:
+        Click(form_->Image1, s.pixel);
+        return true;
+      case Act::ClickLabel:
+        Click(form_->Label1, form_->Label1->rect().center());
+        return true;
+      case Act::ClickBackground:
+        // Only where no control stands.
+        if (Surface()->childAt(s.at)) return false;
+        Click(Surface(), s.at);
+        return true;
+      case Act::RestPointer:
+        return Rest(s.pixel);
+    }
+    return false;
+  }
+
+  // The widget the controls stand on.
+  QWidget* Surface() const { return form_->Image1->parentWidget(); }
+  QWindow* Window() const { return form_->windowHandle(); }
+
+  // The pointer goes to a point of a widget, and then its button is
+  // pressed, moved or let go there.
+  QPoint MovePointer(QWidget* widget, QPoint at) {
+    const QPoint inWindow = widget->mapTo(form_.get(), at);
+    QTest::mouseMove(Window(), inWindow);
+    const QPoint onPicture = inWindow - form_->Image1->mapTo(form_.get(), QPoint(0, 0));
+    if (QRect(0, 0, 256, 256).contains(onPicture)) {
+      pointer_ = onPicture;
+    } else {
+      pointer_.reset();
+    }
+    return inWindow;
+  }
+  void Click(QWidget* widget, QPoint at) {
+    QTest::mouseClick(Window(), Qt::LeftButton, Qt::NoModifier, MovePointer(widget, at));
+  }
+  void TypeKeys(const std::string& text) {
+    for (char c : text) QTest::keyClick(Window(), c);
+  }
+
+  // Presses a button by a click or, where it has the focus, by a key; the
+  // press of the mouse takes the focus first.
+  bool Press(Step::Press press, QWidget* button, Control control) {
+    if (press == Step::Press::Click) {
+      model_.FocusOn(control);
+      Click(button, button->rect().center());
+      return true;
+    }
+    if (model_.focus != control) return false;
+    QTest::keyClick(Window(), press == Step::Press::Enter ? Qt::Key_Return : Qt::Key_Space);
+    return true;
+  }
+
+  bool Open(const Step& s, std::optional<std::string>& expectedBox) {
+    std::optional<std::string> path;
+    std::vector<std::uint8_t> bytes;
+    switch (s.answer) {
+      case Step::Answer::File:
+      case Step::Answer::NoMemory:
+        bytes = FileBytes(s.fileSize, s.fileSeed);
+        path = dir_.Write("walk.bin", bytes);
+        break;
+      case Step::Answer::Missing:
+        path = Utf8(dir_.path() / "none.bin");
+        break;
+      case Step::Answer::Folder:
+        path = Utf8(dir_.path() / "folder.bin");
+        std::filesystem::create_directories(dir_.path() / "folder.bin");
+        break;
+      case Step::Answer::Cancel:
+        break;
+    }
+    answer_ = path ? std::optional<QString>(QString::fromStdString(*path)) : std::nullopt;
+    dialogAsked_ = false;
+    const std::string offered = model_.offeredPath;
+    if (s.answer == Step::Answer::NoMemory) form_->SetBlockAllocatorForTesting(NoMemory);
+    const bool pressed = Press(s.press, form_->Button1, Control::OpenFile);
+    form_->SetBlockAllocatorForTesting(viewer::AllocateBlock);
+    if (!pressed) return false;
+    if (!dialogAsked_) problems_ += "Open asked no file; ";
+    if (dialogAsked_ && (dialogFilter_ != "GBA Binary (*.bin)|*.bin" || dialogOffered_ != offered)) {
+      problems_ += "the dialog had the filter " + Quoted(dialogFilter_) + " and offered " +
+                   Quoted(dialogOffered_) + ", the model " + Quoted(offered) + "; ";
+    }
+    switch (s.answer) {
+      case Step::Answer::File:
+        model_.Opened(*path, bytes);
+        CompareLoadedBytes();
+        break;
+      case Step::Answer::Missing:
+        model_.OpenFailed(*path);
+        expectedBox = "Cannot open \"" + *path + "\": " + kNoSuchFile + ".";
+        break;
+      case Step::Answer::Folder:
+        model_.OpenFailed(*path);
+        expectedBox = "Cannot open \"" + *path + "\": it is a folder.";
+        break;
+      case Step::Answer::Cancel:
+        model_.OpenCancelled();
+        break;
+      case Step::Answer::NoMemory:
+        model_.OpenOutOfMemory(*path, bytes.size());
+        expectedBox = "Out of memory.";
+        break;
+    }
+    return true;
+  }
+
+  // The dialog, answered as the step says, noting what it was asked with.
+  std::optional<QString> AnswerDialog(const TOpenDialog& dialog) {
+    dialogAsked_ = true;
+    dialogFilter_ = dialog.Filter().toStdString();
+    dialogOffered_ = dialog.FileName().toStdString();
+    return answer_;
+  }
+
+  // The loaded block, compared once after each Open: the file's bytes,
+  // zeros after them.
+  void CompareLoadedBytes() {
+    const std::uint8_t* loaded = form_->LoadedData();
+    if (!model_.block || !loaded || form_->LoadedSize() != model_.BlockSize()) return;  // told with the sizes
+    const auto& block = *model_.block;
+    const auto [at, _] = std::mismatch(block.begin(), block.end(), loaded);
+    if (at != block.end()) {
+      problems_ += "the loaded byte at " + Hex(static_cast<std::uint32_t>(at - block.begin())) + " differs; ";
+    }
+  }
+
+  void EditWidth(const Step& s) {
+    // The click puts the text cursor where it lands; the keys that follow
+    // say where the typing goes.
+    model_.FocusOn(Control::WidthField);
+    Click(form_->Edit1, form_->Edit1->rect().center());
+    switch (s.act) {
+      case Step::Act::TypeWidth:
+        QTest::keySequence(Window(), QKeySequence::SelectAll);
+        if (s.text.empty()) {
+          QTest::keyClick(Window(), Qt::Key_Delete);
+        } else {
+          TypeKeys(s.text);
+        }
+        model_.widthText = s.text;
+        break;
+      case Step::Act::PasteWidth:
+        QTest::keySequence(Window(), QKeySequence::SelectAll);
+        QGuiApplication::clipboard()->setText(QString::fromStdString(s.text));
+        QTest::keySequence(Window(), QKeySequence::Paste);
+        model_.widthText = s.text;
+        break;
+      case Step::Act::AppendWidth:
+        QTest::keyClick(Window(), Qt::Key_End);
+        TypeKeys(s.text);
+        model_.widthText += s.text;
+        break;
+      default:
+        QTest::keyClick(Window(), Qt::Key_End);
+        QTest::keyClick(Window(), Qt::Key_Backspace);
+        // One character goes, however many bytes it takes in UTF-8.
+        std::string& text = model_.widthText;
+        while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80) text.pop_back();
+        if (!text.empty()) text.pop_back();
+        break;
+    }
+  }
+
+  // The style's options of a bar as it stands, to find its parts.
+  static QStyleOptionSlider BarOptions(const QScrollBar& bar) {
+    QStyleOptionSlider option;
+    option.initFrom(&bar);
+    option.subControls = QStyle::SC_All;
+    option.orientation = bar.orientation();
+    if (bar.orientation() == Qt::Horizontal) option.state |= QStyle::State_Horizontal;
+    option.minimum = bar.minimum();
+    option.maximum = bar.maximum();
+    option.sliderPosition = bar.sliderPosition();
+    option.sliderValue = bar.value();
+    option.singleStep = bar.singleStep();
+    option.pageStep = bar.pageStep();
+    return option;
+  }
+  static QRect PartRect(const QScrollBar& bar, QStyle::SubControl part) {
+    const QStyleOptionSlider option = BarOptions(bar);
+    return bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, part, &bar);
+  }
+  QScrollBar* BarOf(bool coarse) const { return coarse ? form_->ScrollBar1 : form_->ScrollBar2; }
+
+  bool ClickBar(const Step& s) {
+    QScrollBar* bar = BarOf(s.coarse);
+    static const QStyle::SubControl kParts[] = {QStyle::SC_ScrollBarSubLine, QStyle::SC_ScrollBarAddLine,
+                                                QStyle::SC_ScrollBarSubPage, QStyle::SC_ScrollBarAddPage};
+    const QRect rect = PartRect(*bar, kParts[static_cast<int>(s.part)]);
+    QPoint at = rect.center();
+    if (s.part == BarPart::BesideBack || s.part == BarPart::BesideOn) {
+      if (rect.isEmpty()) return false;  // the thumb stands at that end
+      if (bar->orientation() == Qt::Vertical) {
+        at.setY(rect.top() + static_cast<int>(s.along * (rect.height() - 1)));
+      } else {
+        at.setX(rect.left() + static_cast<int>(s.along * (rect.width() - 1)));
+      }
+    }
+    Click(bar, at);
+    model_.Click(s.coarse, s.part);
+    return true;
+  }
+
+  // Presses the thumb at its centre and moves it in even moves to a place
+  // along the groove; at each move the bar takes the position that Qt's
+  // style gives for where the thumb then stands. A move onto the pixel the
+  // pointer is already on is no move, and leaves the bar as it is.
+  void DragThumb(const Step& s) {
+    QScrollBar* bar = BarOf(s.coarse);
+    const bool vertical = bar->orientation() == Qt::Vertical;
+    const QRect groove = PartRect(*bar, QStyle::SC_ScrollBarGroove);
+    const QRect thumb = PartRect(*bar, QStyle::SC_ScrollBarSlider);
+    const auto along = [vertical](QPoint p) { return vertical ? p.y() : p.x(); };
+    const int thumbLength = vertical ? thumb.height() : thumb.width();
+    const int grooveStart = vertical ? groove.top() : groove.left();
+    const int grooveLength = vertical ? groove.height() : groove.width();
+    const int span = grooveLength - thumbLength;
+
+    const QPoint from = thumb.center();
+    const int grip = along(from) - along(thumb.topLeft());
+    const int to = grooveStart + static_cast<int>(s.along * grooveLength);
+    QTest::mousePress(Window(), Qt::LeftButton, Qt::NoModifier, MovePointer(bar, from));
+    model_.FocusOn(s.coarse ? Control::CoarseBar : Control::FineBar);
+    QPoint at = from;
+    for (int move = 1; move <= s.moves; ++move) {
+      const int place = along(from) + (to - along(from)) * move / s.moves;
+      if (place == along(at)) continue;
+      (vertical ? at.ry() : at.rx()) = place;
+      QTest::mouseMove(Window(), bar->mapTo(form_.get(), at));
+      model_.Move(s.coarse, QStyle::sliderValueFromPosition(bar->minimum(), bar->maximum(),
+                                                            place - grip - grooveStart, span));
+    }
+    QTest::mouseRelease(Window(), Qt::LeftButton, Qt::NoModifier, bar->mapTo(form_.get(), at));
+  }
+
+  // Wheel events where the pointer is, as the window system gives them:
+  // to the window, which finds the control under the pointer.
+  void Wheel(const Step& s) {
+    const QPointF at = s.over == Step::Over::Picture ? MovePointer(form_->Image1, s.pixel)
+                       : s.over == Step::Over::CoarseBar
+                           ? MovePointer(form_->ScrollBar1, form_->ScrollBar1->rect().center())
+                           : MovePointer(form_->ScrollBar2, form_->ScrollBar2->rect().center());
+    const Qt::KeyboardModifiers modifiers = s.shift ? Qt::ShiftModifier : Qt::NoModifier;
+    const int lines = QApplication::wheelScrollLines();
+    for (int event = 0; event < s.events; ++event) {
+      QWheelEvent wheel(at, form_->mapToGlobal(at), QPoint(), s.angle, Qt::NoButton, modifiers,
+                        Qt::NoScrollPhase, false);
+      QCoreApplication::sendEvent(form_->windowHandle(), &wheel);
+      const int notchesUp = s.angle.y() / 120;
+      const int notchesLeft = s.angle.x() / 120;
+      switch (s.over) {
+        case Step::Over::CoarseBar:
+          model_.Wheel(true, notchesUp, s.shift, lines);
+          break;
+        case Step::Over::FineBar:
+          model_.Wheel(false, notchesUp != 0 ? notchesUp : notchesLeft, s.shift, lines);
+          break;
+        case Step::Over::Picture:
+          // Shift gives the turn to the fine bar; otherwise each bar takes its own axis.
+          if (s.shift) {
+            model_.Wheel(false, notchesUp != 0 ? notchesUp : notchesLeft, false, lines);
+          } else {
+            if (notchesUp != 0) model_.Wheel(true, notchesUp, false, lines);
+            if (notchesLeft != 0) model_.Wheel(false, notchesLeft, false, lines);
+          }
+          break;
+      }
+    }
+  }
+
+  // Moves the pointer onto a pixel of the picture and waits for the
+  // tooltip, which comes up after Qt's delay.
+  bool Rest(QPoint pixel) {
+    if (pointer_ == pixel) PointAt(pixel.x() > 0 ? pixel - QPoint(1, 0) : pixel + QPoint(1, 0));
+    PointAt(pixel);
+    if (!QTest::qWaitFor([] { return QToolTip::isVisible(); }, 5000)) {
+      problems_ +=
+          "no tooltip came up at " + std::to_string(pixel.x()) + "," + std::to_string(pixel.y()) + "; ";
+    }
+    return true;
+  }
+
+  void PointAt(QPoint pixel) { MovePointer(form_->Image1, pixel); }
+
+  void CompareFocus(std::ostringstream& out) const {
+    QWidget* const controls[] = {form_->Button1, form_->Button2, form_->ScrollBar1, form_->Edit1,
+                                 form_->ScrollBar2};
+    static const char* const kNames[] = {"Open File", "Draw", "the coarse bar", "the width field",
+                                         "the fine bar"};
+    QWidget* focused = QApplication::focusWidget();
+    if (focused == controls[static_cast<int>(model_.focus)]) return;
+    const char* name = "no control";
+    for (int i = 0; i < kFocusControls; ++i) {
+      if (focused == controls[i]) name = kNames[i];
+    }
+    out << "the focus is on "
+        << (focused && !std::strcmp(name, "no control") ? focused->metaObject()->className() : name)
+        << ", the model has " << kNames[static_cast<int>(model_.focus)] << "; ";
+  }
+
+  void CompareView(std::ostringstream& out) const {
+    if (form_->LoadedSize() != model_.BlockSize() ||
+        (form_->LoadedData() != nullptr) != (model_.block != nullptr)) {
+      out << "the view holds " << form_->LoadedSize() << " bytes" << (form_->LoadedData() ? "" : " (no data)")
+          << ", the model " << model_.BlockSize() << (model_.block ? "" : " (no data)") << "; ";
+    }
+    if (form_->ViewOffset() != model_.offset) {
+      out << "the offset is " << Hex(form_->ViewOffset()) << ", the model " << Hex(model_.offset) << "; ";
+    }
+    if (form_->ViewRowWidth() != model_.rowWidth) {
+      out << "the row width is " << form_->ViewRowWidth() << ", the model " << model_.rowWidth << "; ";
+    }
+  }
+
+  static void CompareBar(std::ostringstream& out, const char* name, const QScrollBar& bar,
+                         const BarModel& model) {
+    if (bar.minimum() != model.minimum || bar.maximum() != model.maximum || bar.value() != model.position ||
+        bar.sliderPosition() != model.position || bar.singleStep() != model.singleStep ||
+        bar.pageStep() != model.pageStep) {
+      out << "the " << name << " bar stands at " << bar.value() << " (thumb " << bar.sliderPosition()
+          << ") of " << bar.minimum() << " to " << bar.maximum() << ", steps " << bar.singleStep() << " and "
+          << bar.pageStep() << "; the model at " << model.position << " of " << model.minimum << " to "
+          << model.maximum << ", steps " << model.singleStep << " and " << model.pageStep << "; ";
+    }
+  }
+
+  // The bitmap pixel for pixel, and what the window last painted of it,
+  // against the model's frame as Qt itself widens it for the screen.
+  void ComparePicture(std::ostringstream& out) const {
+    const Pixels shown = BitmapPixels(*form_);
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      if (shown[i] != model_.frame[i]) {
+        char text[96];
+        std::snprintf(text, sizeof text, "the bitmap's pixel %zu,%zu is 0x%04X, the model's 0x%04X; ",
+                      i % 256, i / 256, shown[i], model_.frame[i]);
+        out << text;
+        break;
+      }
+    }
+    const QImage expected =
+        QImage(reinterpret_cast<const uchar*>(model_.frame.data()), 256, 256, 512, QImage::Format_RGB16)
+            .convertToFormat(QImage::Format_RGB32);
+    const QPoint corner = form_->Image1->mapTo(form_.get(), QPoint(0, 0));
+    const QImage painted = QGuiApplication::primaryScreen()
+                               ->grabWindow(form_->winId(), corner.x(), corner.y(), 256, 256)
+                               .toImage()
+                               .convertToFormat(QImage::Format_RGB32);
+    if (painted.size() != expected.size()) {
+      out << "the painted picture is not 256 x 256; ";
+      return;
+    }
+    for (int y = 0; y < 256; ++y) {
+      for (int x = 0; x < 256; ++x) {
+        if (painted.pixel(x, y) != expected.pixel(x, y)) {
+          char text[96];
+          std::snprintf(text, sizeof text, "the painted pixel %d,%d is #%06X, the model's #%06X; ", x, y,
+                        painted.pixel(x, y) & 0xFFFFFFu, expected.pixel(x, y) & 0xFFFFFFu);
+          out << text;
+          return;
+        }
+      }
+    }
+  }
+
+  // The readout where the pointer rests (it must tell a redraw under it at
+  // once), then at the step's pixels, the pointer moved onto each: the
+  // picture's accessible description, and the tooltip while it is up.
+  void CompareReadouts(std::ostringstream& out) {
+    if (pointer_) CompareReadout(out, *pointer_);
+    for (const QPoint& pixel : looks_) {
+      PointAt(pixel);
+      CompareReadout(out, pixel);
+    }
+  }
+
+  void CompareReadout(std::ostringstream& out, QPoint pixel) const {
+    const std::string expected = model_.ReadoutAt(pixel.x(), pixel.y());
+    const std::string described =
+        QAccessible::queryAccessibleInterface(form_->Image1)->text(QAccessible::Description).toStdString();
+    const std::string where = " at " + std::to_string(pixel.x()) + "," + std::to_string(pixel.y());
+    if (described != expected) {
+      out << "the picture's description" << where << " is " << Quoted(described) << ", the model's "
+          << Quoted(expected) << "; ";
+    }
+    if (QToolTip::isVisible() && QToolTip::text().toStdString() != expected) {
+      out << "the tooltip" << where << " says " << Quoted(QToolTip::text().toStdString()) << ", the model "
+          << Quoted(expected) << "; ";
+    }
+  }
+
+  const TempDir& dir_;
+  std::unique_ptr<TForm1> form_;
+  bool started_ = false;
+  int labelLeft_ = 0;  // where the label starts in the stored layout
+  ViewerModel model_;
+  std::optional<QPoint> pointer_;  // the picture's pixel under the pointer, if it is on the picture
+  std::vector<QPoint> looks_;
+  std::string problems_;  // what the last step showed on the way
+  std::optional<QString> answer_;
+  bool dialogAsked_ = false;
+  std::string dialogFilter_, dialogOffered_;
+};
+
+}  // namespace testing_support
