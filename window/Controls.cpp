@@ -1,94 +1,19 @@
 #include "Controls.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QApplication>
-#include <QBackingStore>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QTimer>
-#include <QToolTip>
-#include <QWindow>
-#include <QtMath>
 
 #include <limits>
 
 #include "DisplayConversion.h"
-#include "ScaledPixels.h"
+#include "PictureReadout.h"
 
-namespace {
-
-// The picture to a screen reader: while the pointer is on it, its
-// description is the readout of the pixel under the pointer; otherwise the
-// description it was given.
-class PictureAccessibility : public QAccessibleWidget {
- public:
-  explicit PictureAccessibility(TImage* image) : QAccessibleWidget(image, QAccessible::Graphic) {}
-
-  QString text(QAccessible::Text which) const override {
-    if (which == QAccessible::Description) {
-      const QString pixel = static_cast<const TImage*>(widget())->PointedPixelReadout();
-      if (!pixel.isEmpty()) return pixel;
-    }
-    return QAccessibleWidget::text(which);
-  }
-};
-
-QAccessibleInterface* PictureAccessibilityFor(const QString&, QObject* object) {
-  auto* image = qobject_cast<TImage*>(object);
-  return image ? new PictureAccessibility(image) : nullptr;
-}
-
-// A device pixel of an X11 or Wayland pointer is a whole number; Qt's
-// division by the scale and the multiplication back leave a little less.
-constexpr double kDeviceSlack = 1.0 / 1024;
-
-}  // namespace
-
-// Qt takes any tooltip down at a wheel event, from a filter on the whole
-// application that sees the event before any control does. Over the
-// picture a notch moves the picture under the resting pointer, as a key
-// does, and the tooltip is to stay and tell the new pixel. This filter is
-// put ahead of the tooltip's own each time the tip is shown, notes whether
-// the tip was up when a wheel event came, and keeps the note for the rest
-// of that round of the event loop, in which the wheel's redraw runs.
-class TipThroughWheel : public QObject {
- public:
-  using QObject::QObject;
-  bool TipWasUp() const { return tipWasUp_; }
-  void GoFirst() { QCoreApplication::instance()->installEventFilter(this); }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Wheel && !tipWasUp_ && QToolTip::isVisible()) {
-      tipWasUp_ = true;
-      QTimer::singleShot(0, this, [this] { tipWasUp_ = false; });
-    }
-    return QObject::eventFilter(watched, event);
-  }
-
- private:
-  bool tipWasUp_ = false;
-};
-
-TImage::TImage(QWidget* parent) : QWidget(parent), tipThroughWheel_(new TipThroughWheel(this)) {
+TImage::TImage(QWidget* parent) : QWidget(parent), readout_(new PictureReadout(this)) {
   // paintEvent covers the whole control, so Qt need not clear it first.
   setAttribute(Qt::WA_OpaquePaintEvent);
-  // The pixel under the pointer is followed even with no button down.
-  setMouseTracking(true);
-  // Qt 6.4 gives a pointer event to the control under the position rounded
-  // to logical pixels: at a scale of 2 or more, the last device pixels of
-  // the picture's last column and row round to 256 and go to the control
-  // around the picture, which passes them on here.
-  if (parent) {
-    parent->setMouseTracking(true);
-    parent->installEventFilter(this);
-  }
-  static const bool accessibilityInstalled =
-      (QAccessible::installFactory(PictureAccessibilityFor), true);
-  (void)accessibilityInstalled;
 }
 
 void TImage::SetBitmap(QImage bitmap) {
@@ -102,7 +27,7 @@ void TImage::SetBitmap(QImage bitmap) {
 // returns.
 void TImage::Refresh() {
   repaint();
-  if (pointed_) PointedPixelChanged();  // the pixel may show another word now
+  readout_->Redrawn();
 }
 
 void TImage::paintEvent(QPaintEvent* event) {
@@ -122,139 +47,6 @@ void TImage::paintEvent(QPaintEvent* event) {
   } else {
     painter.drawImage(0, 0, bitmap_);
   }
-}
-
-QString TImage::PointedPixelReadout() const {
-  return pointed_ && pixelReadout_ ? pixelReadout_(*pointed_) : QString();
-}
-
-// The pointer's position is taken back to the device pixel it is on, and
-// the picture's pixel is the one Qt paints there, from where the picture's
-// top-left corner falls, on the window's own kind of pixels.
-std::optional<QPoint> TImage::PixelAt(const QPointF& inWindow) const {
-  const double scale = devicePixelRatio();
-  const QPointF device = inWindow * scale;
-  return painted_.At(QPoint(qFloor(device.x() + kDeviceSlack), qFloor(device.y() + kDeviceSlack)), scale,
-                     mapTo(window(), QPoint(0, 0)), bitmap_.size(), ScreenFormat());
-}
-
-// The pixel format the window is painted in: its backing store's image
-// where it has one, as every raster platform does.
-QImage::Format TImage::ScreenFormat() const {
-  QBackingStore* store = window()->backingStore();
-  QPaintDevice* device = store ? store->paintDevice() : nullptr;
-  if (device && device->devType() == QInternal::Image) return static_cast<QImage*>(device)->format();
-  return QImage::Format_RGB32;
-}
-
-bool TImage::event(QEvent* event) {
-  if (event->type() == QEvent::Show && window()->windowHandle()) {
-    window()->windowHandle()->installEventFilter(this);
-  }
-  if (event->type() != QEvent::ToolTip) return QWidget::event(event);
-  // The tooltip event gives the position rounded to logical pixels; the
-  // last move gave it exactly.
-  const auto* help = static_cast<QHelpEvent*>(event);
-  RestedAt(pointerAt_.value_or(mapTo(window(), QPointF(help->pos()))), help->globalPos());
-  if (PointedPixelReadout().isEmpty()) event->ignore();
-  return true;
-}
-
-// Events of the control around the picture that fall on the picture's own
-// device pixels; and the pointer leaving those pixels for the control
-// around, or leaving it.
-bool TImage::eventFilter(QObject* watched, QEvent* event) {
-  const auto type = event->type();
-  if (watched == window()->windowHandle()) {
-    if (type == QEvent::MouseMove) windowPointer_ = static_cast<QMouseEvent*>(event)->position();
-    return false;
-  }
-  if (watched != parent()) return QWidget::eventFilter(watched, event);
-  if (type == QEvent::MouseMove) {
-    const auto* move = static_cast<QMouseEvent*>(event);
-    const QPointF inWindow = InWindow(*move);
-    if (!PixelAt(inWindow)) {
-      if (pointerAt_) Left();
-      return false;
-    }
-    MovedTo(inWindow, move->globalPosition().toPoint());
-    // Qt starts taking the tip down at the leave; showing it again from a
-    // place off this control keeps it.
-    if (QToolTip::isVisible()) ShowTip();
-  } else if (type == QEvent::Leave && pointerAt_ && !underMouse()) {
-    Left();
-  } else if (type == QEvent::ToolTip && pointerAt_ && PixelAt(*pointerAt_)) {
-    RestedAt(*pointerAt_, static_cast<QHelpEvent*>(event)->globalPos());
-    return true;
-  }
-  return false;
-}
-
-void TImage::mouseMoveEvent(QMouseEvent* event) {
-  MovedTo(InWindow(*event), event->globalPosition().toPoint());
-  event->accept();
-}
-
-// Qt 6.4 rounds the position it gives a widget to whole logical pixels;
-// the window's own event, which comes just before, has it exactly.
-QPointF TImage::InWindow(const QMouseEvent& move) const {
-  return windowPointer_.value_or(mapTo(window(), move.position()));
-}
-
-void TImage::MovedTo(const QPointF& inWindow, const QPoint& global) {
-  ++moves_;
-  pointerAt_ = inWindow;
-  PointAt(PixelAt(inWindow), global);
-}
-
-void TImage::RestedAt(const QPointF& inWindow, const QPoint& global) {
-  PointAt(PixelAt(inWindow), global);
-  if (PointedPixelReadout().isEmpty()) {
-    QToolTip::hideText();
-  } else {
-    ShowTip();
-  }
-}
-
-// Qt also sends a leave when the pointer goes on to the last device pixels
-// that the control around passes on; only when no move on the picture
-// follows in the same round of the event loop has the pointer left it.
-void TImage::leaveEvent(QEvent* event) {
-  QTimer::singleShot(0, this, [this, movesAtLeave = moves_] {
-    if (moves_ == movesAtLeave) Left();
-  });
-  QWidget::leaveEvent(event);
-}
-
-void TImage::Left() {
-  pointerAt_.reset();
-  PointAt(std::nullopt, {});
-}
-
-void TImage::PointAt(std::optional<QPoint> pixel, const QPoint& global) {
-  pointer_ = global;
-  if (pixel == pointed_) return;
-  pointed_ = pixel;
-  if (!pointed_) QToolTip::hideText();
-  PointedPixelChanged();
-}
-
-void TImage::PointedPixelChanged() {
-  // A tooltip shown while the pointer is on the picture is this one's; a
-  // hidden one waits for the pointer to rest again, unless it was the wheel
-  // that took it down.
-  if (pointed_ && (QToolTip::isVisible() || tipThroughWheel_->TipWasUp())) ShowTip();
-  QAccessibleEvent changed(this, QAccessible::DescriptionChanged);
-  QAccessible::updateAccessibility(&changed);
-}
-
-void TImage::ShowTip() {
-  // Tied to the whole picture: Qt would hide a tip tied to the one pixel
-  // when the pointer's position rounded to logical pixels left it, which at
-  // a scale such as 1.5 happens while the pointer is still on the pixel. A
-  // visible tip is updated in place, without a flicker.
-  QToolTip::showText(pointer_, PointedPixelReadout(), this, rect() & QRect(QPoint(0, 0), bitmap_.size()));
-  tipThroughWheel_->GoFirst();
 }
 
 TLabel::TLabel(QWidget* parent) : QLabel(parent) {}
@@ -354,23 +146,4 @@ TClientArea::TClientArea(QWidget* parent) : QScrollArea(parent) {
   setFocusPolicy(Qt::NoFocus);
   setBackgroundRole(QPalette::Window);
   viewport()->setBackgroundRole(QPalette::Window);
-}
-
-QWidgetList TClientArea::AccessibleControls() const {
-  QWidgetList controls;
-  if (QWidget* content = widget()) {
-    for (QWidget* control : content->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-      if (!control->isWindow()) controls << control;
-    }
-  }
-  for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()}) {
-    if (bar->isVisible()) controls << bar;
-  }
-  return controls;
-}
-
-bool TClientArea::IsLayer(const QWidget* widget) const {
-  return widget && (widget == this || widget == viewport() || widget == this->widget() ||
-                    widget == verticalScrollBar()->parentWidget() ||
-                    widget == horizontalScrollBar()->parentWidget());
 }

@@ -5,78 +5,44 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWidget>
 
-#include <functional>
-#include <optional>
-
-#include "ScaledPixels.h"
-
-class TipThroughWheel;
+class PictureReadout;
 
 // Shows a bitmap unscaled from its top-left corner. The bitmap is 5-6-5 as
 // the viewer writes it; it is converted for the screen at each paint, so the
-// screen always shows what the bitmap holds.
-//
-// What a pixel shows can be read out: a tooltip that follows the pointer
-// from pixel to pixel tells it, and so does the picture's accessible
-// description while the pointer is on the picture. The pixel is the one
-// whose colour is on the screen pixel under the pointer, at any display
-// scale.
+// screen always shows what the bitmap holds. What a pixel shows is told by
+// the picture's readout (PictureReadout).
 class TImage : public QWidget {
   Q_OBJECT
  public:
   explicit TImage(QWidget* parent = nullptr);
 
   QImage& Bitmap() { return bitmap_; }
+  const QImage& Bitmap() const { return bitmap_; }
   void SetBitmap(QImage bitmap);
   // Repaints the picture on screen at once, before returning, and brings
   // the readout of the pixel under the pointer up to date.
   void Refresh();
 
-  // Gives the readout of a pixel of the bitmap.
-  using PixelReadout = std::function<QString(QPoint pixel)>;
-  void SetPixelReadout(PixelReadout readout) { pixelReadout_ = std::move(readout); }
-  // The readout of the pixel under the pointer; empty when it is elsewhere.
-  QString PointedPixelReadout() const;
-  // The bitmap's pixel shown on screen at a position in the window (in
-  // its logical pixels), or nothing off the bitmap.
-  std::optional<QPoint> PixelAt(const QPointF& inWindow) const;
-  QImage::Format ScreenFormat() const;
+  PictureReadout& Readout() { return *readout_; }
+  const PictureReadout& Readout() const { return *readout_; }
 
  protected:
-  bool event(QEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void leaveEvent(QEvent* event) override;
+  // Takes every move: Qt would hand a move the picture leaves on to the
+  // control around it, at the position rounded to whole logical pixels,
+  // and the readout would follow that one.
+  void mouseMoveEvent(QMouseEvent* event) override { event->accept(); }
 
  private:
-  // The pointer moved to a position in the window.
-  void MovedTo(const QPointF& inWindow, const QPoint& global);
-  // The pointer has rested at a position in the window: the tooltip comes up.
-  void RestedAt(const QPointF& inWindow, const QPoint& global);
-  // The pointer is off the picture.
-  void Left();
-  QPointF InWindow(const QMouseEvent& move) const;
-  // The pointer is now at global over pixel, or off the bitmap.
-  void PointAt(std::optional<QPoint> pixel, const QPoint& global);
-  void ShowTip();
-  void PointedPixelChanged();
-
   QImage bitmap_;
   QImage display_;  // the bitmap as 32-bit pixels, reused from paint to paint
-  mutable PaintedPixels painted_;  // which pixel of the bitmap each device pixel shows
-  PixelReadout pixelReadout_;
-  std::optional<QPointF> pointerAt_;  // where in the window the pointer last moved on the picture
-  std::optional<QPoint> pointed_;     // the pixel under it
-  std::optional<QPointF> windowPointer_;  // the last move in the window, exactly
-  QPoint pointer_;                    // and where the pointer is on the screen
-  unsigned moves_ = 0;                // moves on the picture so far
-  TipThroughWheel* tipThroughWheel_;  // keeps the tooltip up over a wheel notch
+  PictureReadout* readout_;
 };
 
 // A label that sizes itself to its text, keeping its left edge.
@@ -138,20 +104,8 @@ class TEdit : public QLineEdit {
 
 // The window's client area: shows scroll bars of its own when the window is
 // made smaller than the controls, and otherwise looks like the window.
-//
-// To a screen reader the area is no place of its own: the layers of Qt's
-// scrolling (the area, its viewport, the widget the controls stand on, the
-// holders of its scroll bars) stand between the window and its controls and
-// are left out, so that the controls and, while shown, the area's own scroll
-// bars are met straight under the window.
 class TClientArea : public QScrollArea {
   Q_OBJECT
  public:
   explicit TClientArea(QWidget* parent = nullptr);
-
-  // What a screen reader meets in the area: the controls, then the scroll
-  // bars that are shown.
-  QWidgetList AccessibleControls() const;
-  // Whether a widget is one of the layers in between.
-  bool IsLayer(const QWidget* widget) const;
 };

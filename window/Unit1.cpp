@@ -16,6 +16,7 @@
 #include "BusyCursor.h"
 #include "Commands.h"
 #include "Frame.h"
+#include "PictureReadout.h"
 #include "TApplication.h"
 #include "WheelToScrollBars.h"
 #include "ui_Unit1.h"
@@ -98,7 +99,7 @@ TForm1::TForm1(QWidget* parent) : TForm(parent) {
   // Every control holds its stored settings by now, and nothing is wired
   // yet, so loading them raised no event.
   FormCreate();
-  Image1->SetPixelReadout([this](QPoint pixel) { return PixelReadout(pixel); });
+  Image1->Readout().SetText([this](QPoint pixel) { return PixelReadout(pixel); });
   setAcceptDrops(true);
   new WheelToScrollBars(Image1, ScrollBar1, ScrollBar2);
   connect(Button1, &QPushButton::clicked, this, Handler(this, &TForm1::Button1Click));

@@ -2,11 +2,38 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "Controls.h"
+#include "PictureReadout.h"
 #include "TForm.h"
 
 namespace {
+
+// Qt's scrolling puts layers between a client area's controls and the
+// window: the area itself, its viewport, the widget the controls stand on
+// and the holders of its scroll bars.
+bool IsLayerOf(const TClientArea& area, const QWidget* widget) {
+  return widget == &area || widget == area.viewport() || widget == area.widget() ||
+         widget == area.verticalScrollBar()->parentWidget() ||
+         widget == area.horizontalScrollBar()->parentWidget();
+}
+
+// What a screen reader meets in a client area: the controls, then the
+// area's own scroll bars while they are shown.
+QWidgetList ControlsIn(const TClientArea& area) {
+  QWidgetList controls;
+  if (QWidget* content = area.widget()) {
+    for (QWidget* control : content->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (!control->isWindow()) controls << control;
+    }
+  }
+  for (QScrollBar* bar : {area.verticalScrollBar(), area.horizontalScrollBar()}) {
+    if (bar->isVisible()) controls << bar;
+  }
+  return controls;
+}
 
 // The controls of a window, its client areas' layers left out.
 QWidgetList ControlsOf(const QWidget* window) {
@@ -14,7 +41,7 @@ QWidgetList ControlsOf(const QWidget* window) {
   for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
     if (child->isWindow()) continue;
     if (const auto* area = qobject_cast<TClientArea*>(child)) {
-      controls << area->AccessibleControls();
+      controls << ControlsIn(*area);
     } else {
       controls << child;
     }
@@ -58,18 +85,34 @@ class LayerAccessibility : public QAccessibleWidget {
   QAccessibleInterface* Frame() const { return QAccessible::queryAccessibleInterface(widget()->window()); }
 };
 
+// The picture: while the pointer is on it, its description is the readout
+// of the pixel under the pointer; otherwise the description it was given.
+class PictureAccessibility : public QAccessibleWidget {
+ public:
+  explicit PictureAccessibility(TImage* picture) : QAccessibleWidget(picture, QAccessible::Graphic) {}
+
+  QString text(QAccessible::Text which) const override {
+    if (which == QAccessible::Description) {
+      const QString pixel = static_cast<const TImage*>(widget())->Readout().Pointed();
+      if (!pixel.isEmpty()) return pixel;
+    }
+    return QAccessibleWidget::text(which);
+  }
+};
+
 // Asked once for each object, with the name of its own class first; a
 // widget that is going away is no longer of its class and gets Qt's own.
-QAccessibleInterface* WindowAccessibilityFor(const QString& className, QObject* object) {
+QAccessibleInterface* AccessibilityFor(const QString& className, QObject* object) {
   if (!object || !object->isWidgetType() || className != QLatin1String(object->metaObject()->className())) {
     return nullptr;
   }
   auto* widget = static_cast<QWidget*>(object);
   if (auto* window = qobject_cast<TForm*>(widget)) return new FrameAccessibility(window);
+  if (auto* picture = qobject_cast<TImage*>(widget)) return new PictureAccessibility(picture);
   if (!qobject_cast<TForm*>(widget->window())) return nullptr;
   for (QWidget* above = widget; above && !above->isWindow(); above = above->parentWidget()) {
     if (const auto* area = qobject_cast<TClientArea*>(above)) {
-      return area->IsLayer(widget) ? new LayerAccessibility(widget) : nullptr;
+      return IsLayerOf(*area, widget) ? new LayerAccessibility(widget) : nullptr;
     }
   }
   return nullptr;
@@ -78,6 +121,6 @@ QAccessibleInterface* WindowAccessibilityFor(const QString& className, QObject* 
 }  // namespace
 
 void InstallWindowAccessibility() {
-  static const bool installed = (QAccessible::installFactory(WindowAccessibilityFor), true);
+  static const bool installed = (QAccessible::installFactory(AccessibilityFor), true);
   (void)installed;
 }

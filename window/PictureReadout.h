@@ -1,0 +1,73 @@
+// What the picture shows under the pointer, told in words while the pointer
+// is on it: in a tooltip that comes up once the pointer rests and then
+// follows it from pixel to pixel, and in the picture's accessible
+// description. The pixel is the one whose colour is on the screen pixel
+// under the pointer, at any display scale.
+#pragma once
+
+#include <QBasicTimer>
+#include <QImage>
+#include <QObject>
+#include <QPoint>
+#include <QPointF>
+#include <QSinglePointEvent>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+#include "ScaledPixels.h"
+
+class TImage;
+
+class PictureReadout : public QObject {
+ public:
+  // The words for one pixel of the picture's bitmap.
+  using Text = std::function<QString(QPoint pixel)>;
+
+  explicit PictureReadout(TImage* picture);
+
+  void SetText(Text text) { text_ = std::move(text); }
+  // The words for the pixel under the pointer; empty when it is elsewhere.
+  QString Pointed() const;
+  // The picture has been redrawn: the pixel under the pointer may show
+  // another word now.
+  void Redrawn();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void timerEvent(QTimerEvent* event) override;
+
+ private:
+  class WheelNote;
+
+  bool PictureEvent(QEvent* event);
+  bool AroundEvent(QEvent* event);
+  // Where a pointer event of the picture or the control around it took
+  // place in the window, exactly.
+  QPointF InWindow(const QWidget* control, const QSinglePointEvent& event) const;
+  // The pixel of the bitmap on the screen at a place in the window (its
+  // logical pixels), or nothing off the bitmap.
+  std::optional<QPoint> PixelAt(const QPointF& inWindow) const;
+  QImage::Format ScreenFormat() const;
+
+  void MovedTo(const QPointF& inWindow, const QPoint& global);
+  // The pointer has rested: the tooltip comes up.
+  void Rested(const QPoint& global);
+  void Left();
+  void PointAt(std::optional<QPoint> pixel, const QPoint& global);
+  void PointedChanged();
+  void ShowTip();
+
+  TImage* picture_;
+  Text text_;
+  WheelNote* wheel_;
+  mutable PaintedPixels painted_;     // which pixel of the bitmap each device pixel shows
+  std::optional<QPointF> pointerAt_;  // where in the window the pointer is on the picture
+  std::optional<QPoint> pointed_;     // the pixel there
+  QPoint global_;                     // and where it is on the screen
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+  std::optional<QPointF> windowPointer_;  // the window's last move, exactly
+#endif
+  QBasicTimer leave_;                 // from a leave to the end of its round of events
+};
