@@ -3,8 +3,10 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QBackingStore>
+#include <QEnterEvent>
 #include <QHelpEvent>
 #include <QMouseEvent>
+#include <QStyle>
 #include <QTimerEvent>
 #include <QToolTip>
 #include <QWindow>
@@ -96,6 +98,11 @@ bool PictureReadout::PictureEvent(QEvent* event) {
       MovedTo(InWindow(picture_, *move), move->globalPosition().toPoint());
       return false;
     }
+    case QEvent::Enter: {
+      const auto* enter = static_cast<QEnterEvent*>(event);
+      ArrivedAt(InWindow(picture_, *enter), enter->globalPosition().toPoint());
+      return false;
+    }
     case QEvent::Leave:
       // Qt also says the picture is left when the pointer goes on to the
       // last device pixels that the control around passes on; only when no
@@ -135,6 +142,12 @@ bool PictureReadout::AroundEvent(QEvent* event) {
       if (QToolTip::isVisible()) ShowTip();
       return false;
     }
+    case QEvent::Enter: {
+      const auto* enter = static_cast<QEnterEvent*>(event);
+      const QPointF inWindow = InWindow(picture_->parentWidget(), *enter);
+      if (PixelAt(inWindow)) ArrivedAt(inWindow, enter->globalPosition().toPoint());
+      return false;
+    }
     case QEvent::Leave:
       if (pointerAt_ && !picture_->underMouse()) Left();
       return false;
@@ -148,7 +161,11 @@ bool PictureReadout::AroundEvent(QEvent* event) {
 }
 
 void PictureReadout::timerEvent(QTimerEvent* event) {
-  if (event->timerId() == leave_.timerId()) {
+  if (event->timerId() == rest_.timerId()) {
+    rest_.stop();
+    // As Qt's own tooltips: only over the active window.
+    if (pointerAt_ && picture_->window()->isActiveWindow()) Rested(global_);
+  } else if (event->timerId() == leave_.timerId()) {
     Left();
   } else {
     QObject::timerEvent(event);
@@ -185,9 +202,16 @@ QImage::Format PictureReadout::ScreenFormat() const {
 }
 
 void PictureReadout::MovedTo(const QPointF& inWindow, const QPoint& global) {
+  // Qt times the rest from a move itself.
+  rest_.stop();
   leave_.stop();
   pointerAt_ = inWindow;
   PointAt(PixelAt(inWindow), global);
+}
+
+void PictureReadout::ArrivedAt(const QPointF& inWindow, const QPoint& global) {
+  MovedTo(inWindow, global);
+  if (pointed_) rest_.start(picture_->style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay, nullptr, picture_), this);
 }
 
 void PictureReadout::Rested(const QPoint& global) {
@@ -200,6 +224,7 @@ void PictureReadout::Rested(const QPoint& global) {
 }
 
 void PictureReadout::Left() {
+  rest_.stop();
   leave_.stop();
   pointerAt_.reset();
   PointAt(std::nullopt, {});

@@ -2,7 +2,9 @@
 // is on it: in a tooltip that comes up once the pointer rests and then
 // follows it from pixel to pixel, and in the picture's accessible
 // description. The pixel is the one whose colour is on the screen pixel
-// under the pointer, at any display scale.
+// under the pointer, at any display scale. A pointer that comes to the
+// picture without a move (a window placed under it, a pointer that jumps
+// in from another window) rests there as one that moved in does.
 #pragma once
 
 #include <QBasicTimer>
@@ -52,6 +54,9 @@ class PictureReadout : public QObject {
   QImage::Format ScreenFormat() const;
 
   void MovedTo(const QPointF& inWindow, const QPoint& global);
+  // The pointer came to the picture, with or without a move: without one,
+  // it has rested once Qt's usual delay for a tooltip has passed.
+  void ArrivedAt(const QPointF& inWindow, const QPoint& global);
   // The pointer has rested: the tooltip comes up.
   void Rested(const QPoint& global);
   void Left();
@@ -69,5 +74,6 @@ class PictureReadout : public QObject {
 #if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
   std::optional<QPointF> windowPointer_;  // the window's last move, exactly
 #endif
+  QBasicTimer rest_;                  // from an arrival to the rest, unless a move comes
   QBasicTimer leave_;                 // from a leave to the end of its round of events
 };

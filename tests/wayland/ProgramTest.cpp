@@ -7,6 +7,7 @@
 #include <QProcess>
 
 #include <cstdlib>
+#include <ostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -155,6 +156,54 @@ TEST_F(ProgramOnWayland, RestingOnAPixelShowsItsPositionAndColour) {
     return tip && tip->name == next;
   }, 3000)) << (tip ? tip->name.toStdString() : "no tooltip");
 }
+
+constexpr QPoint kOffTheWindow{20, 20};  // on the screen, left of and above the window
+constexpr const char* kPictureAsAWhole = "The file's words drawn as colours, row after row";
+
+struct Arrival {
+  const char* name;
+  bool beenThere;  // the pointer rested on the same pixel before it left the window
+};
+
+void PrintTo(const Arrival& c, std::ostream* out) { *out << c.name; }
+
+class ArrivalOnWayland : public ProgramOnWayland, public ::testing::WithParamInterface<Arrival> {};
+
+// A pointer that comes from another place on the screen in one jump gets an
+// enter event with its position and no motion. It rests on the picture as
+// one that moved in does: the description tells the pixel, and a tooltip
+// comes up; so it does when it comes back to exactly where it left.
+TEST_P(ArrivalOnWayland, APointerThatArrivesInOneJumpGetsTheReadout) {
+  const auto bytes = CountingBytes(0x20000);
+  OpenAndDraw(bytes);
+  if (HasFatalFailure()) return;
+  const QPoint pixel = kPicture + QPoint(37, 5);
+  const QString expected = Readout(2 * (5 * 240 + 37), bytes);
+  const auto description = [&] {
+    const auto picture = screenReader.Find("graphic", "Picture");
+    return picture ? picture->description : QString();
+  };
+  std::optional<AtSpi::Found> tip;
+  if (GetParam().beenThere) {
+    MoveTo(pixel);
+    ASSERT_TRUE(WaitUntil([&] { return (tip = screenReader.Find("tool tip")).has_value(); }))
+        << "no tooltip came up";
+    ASSERT_EQ(tip->name.toStdString(), expected.toStdString());
+  }
+  TheInput().MoveTo(kOffTheWindow);
+  ASSERT_TRUE(WaitUntil([&] { return description() == kPictureAsAWhole; }, 5000)) << description().toStdString();
+  ASSERT_TRUE(WaitUntil([&] { return !screenReader.Find("tool tip").has_value(); }, 5000)) << "the tooltip stayed";
+
+  MoveTo(pixel);
+  EXPECT_TRUE(WaitUntil([&] { return description() == expected; }, 3000)) << description().toStdString();
+  ASSERT_TRUE(WaitUntil([&] { return (tip = screenReader.Find("tool tip")).has_value(); }, 5000))
+      << "no tooltip came up";
+  EXPECT_EQ(tip->name.toStdString(), expected.toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Arrivals, ArrivalOnWayland,
+                         ::testing::Values(Arrival{"from_elsewhere", false}, Arrival{"back_to_the_same_place", true}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // Every step of a drag of the coarse bar's thumb is drawn and shown: the
 // label names the new offset, and the screen shows that offset's frame.

@@ -175,6 +175,57 @@ TEST_F(PointerTest, ARedrawUnderTheRestingPointerIsToldAtOnceAndLeavingEndsIt) {
   EXPECT_EQ(PictureDescription(), form->Image1->accessibleDescription()) << "the picture as a whole";
 }
 
+// The pointer comes to the picture as the window system tells it when no
+// move comes with it: the pointer entering the window at its place, as
+// when the window is placed under a resting pointer, the pointer jumps in
+// from another window, or comes back to where it left.
+void EnterWindowAt(TForm1& form, QPoint pixel) {
+  const QPointF at = form.Image1->mapTo(&form, QPointF(pixel));
+  QEnterEvent enter(at, at, form.mapToGlobal(at));
+  QCoreApplication::sendEvent(form.windowHandle(), &enter);
+}
+void LeaveWindow(TForm1& form) {
+  QEvent leave(QEvent::Leave);
+  QCoreApplication::sendEvent(form.windowHandle(), &leave);
+}
+
+struct ArrivalCase {
+  const char* name;
+  bool beenThere;  // the pointer rested on the same pixel and left the window before
+};
+
+void PrintTo(const ArrivalCase& c, std::ostream* out) { *out << c.name; }
+
+class ArrivalTest : public PointerTest, public ::testing::WithParamInterface<ArrivalCase> {};
+
+// An arrival with no move is a rest like any other: the description tells
+// the pixel at once, and the tooltip comes after Qt's usual delay.
+TEST_P(ArrivalTest, APointerThatArrivesWithoutAMoveRestsThere) {
+  if (MovesMissTheSystemsPointer()) GTEST_SKIP() << kRealPointerElsewhere;
+  const auto bytes = CountingBytes(0x40000);
+  Open(dir.Write("data.bin", bytes));
+  Draw();
+  const QPoint pixel{37, 5};
+  const QString expected = Readout(2 * (5 * 240 + 37), bytes);
+  if (GetParam().beenThere) {
+    ASSERT_EQ(TipAt(pixel).toStdString(), expected.toStdString());
+    LeaveWindow(*form);
+    ASSERT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000)) << "the tooltip stayed";
+    ASSERT_EQ(PictureDescription(), form->Image1->accessibleDescription());
+  }
+  EnterWindowAt(*form, pixel);
+  EXPECT_EQ(PictureDescription().toStdString(), expected.toStdString()) << "read by a screen reader";
+  EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 3000)) << "no tooltip came up";
+  EXPECT_EQ(QToolTip::text().toStdString(), expected.toStdString());
+  // And out again the same way, where the window system saw it go.
+  LeaveWindow(*form);
+}
+
+INSTANTIATE_TEST_SUITE_P(Arrivals, ArrivalTest,
+                         ::testing::Values(ArrivalCase{"in_one_jump", false},
+                                           ArrivalCase{"back_to_the_same_place", true}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
 // Qt takes every tooltip down at a wheel event; over the picture a notch
 // moves the picture under the resting pointer, as a key does, and the
 // tooltip stays and tells the new pixel, in both directions.

@@ -41,6 +41,8 @@ using testing_support::WaitUntil;
 
 namespace {
 
+constexpr const char* kPictureAsAWholeOnX11 = "The file's words drawn as colours, row after row";
+
 // Runs xdotool and returns what it printed.
 QString XDoTool(const QStringList& arguments) {
   QProcess tool;
@@ -459,6 +461,58 @@ TEST_F(Program, PointingAtAPixelShowsItsPositionAndColourInATooltipThatFollows) 
   EXPECT_TRUE(WaitUntil([&] { return !tip().has_value(); }, 5000)) << "the tooltip stayed";
   EXPECT_EQ(picture()->description.toStdString(), "The file's words drawn as colours, row after row");
 }
+
+// A pointer that comes to the picture with no move of its own rests there
+// as one that moved in does: the description tells the pixel, and a
+// tooltip comes up. The X server tells the window only that the pointer
+// entered it, at its place, when the window is moved under a resting
+// pointer, and when the pointer comes back from another window to where
+// it last was in this one (Qt drops a move to the place it saw last).
+class ArrivalOnX11 : public Program, public ::testing::WithParamInterface<bool> {
+ protected:
+  std::string Description() {
+    const auto picture = screenReader.Find("graphic", "Picture");
+    return picture ? picture->description.toStdString() : std::string();
+  }
+  AtSpi screenReader;
+};
+
+TEST_P(ArrivalOnX11, APointerThatArrivesWithoutAMoveGetsTheReadout) {
+  const bool windowMoves = GetParam();
+  const auto bytes = CountingBytes(0x20000);
+  OpenAndDraw(bytes);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(screenReader.Connect()) << "no accessibility bus";
+  const QPoint pixel{8 + 37, 8 + 5};  // word 5 x 240 + 37
+  const std::string expected = ReadoutOf(2 * (5 * 240 + 37), bytes);
+  const auto tip = [&] { return screenReader.Find("tool tip"); };
+  const QPoint elsewhere = origin + QPoint(500, 400);  // right of and below the window
+  if (!windowMoves) {
+    MoveTo(pixel);
+    ASSERT_TRUE(WaitUntil([&] { return tip().has_value(); })) << "no tooltip came up";
+    ASSERT_EQ(Description(), expected);
+  }
+  MoveToScreen(elsewhere);
+  ASSERT_TRUE(WaitUntil([&] { return Description() == kPictureAsAWholeOnX11; }, 5000)) << Description();
+  ASSERT_TRUE(WaitUntil([&] { return !tip().has_value(); }, 5000)) << "the tooltip stayed";
+
+  if (windowMoves) {
+    const QPoint place = elsewhere - pixel;
+    XDoTool({"windowmove", "--sync", window, QString::number(place.x()), QString::number(place.y())});
+    ASSERT_TRUE(WaitUntil([&] { return Geometry(window).topLeft() == place; })) << "the window did not move";
+    origin = place;
+  } else {
+    MoveTo(pixel);
+  }
+  EXPECT_TRUE(WaitUntil([&] { return Description() == expected; }, 3000)) << Description();
+  std::optional<AtSpi::Found> shown;
+  ASSERT_TRUE(WaitUntil([&] { return (shown = tip()).has_value(); }, 5000)) << "no tooltip came up";
+  EXPECT_EQ(shown->name.toStdString(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Arrivals, ArrivalOnX11, ::testing::Bool(), [](const auto& test) {
+  return std::string(test.param ? "WindowMovedUnderThePointer" : "BackToTheSamePixelFromElsewhere");
+});
 
 TEST_F(Program, WheelOverThePictureMovesTheCoarseBarAndTakesNoWidth) {
   AtSpi screenReader;
