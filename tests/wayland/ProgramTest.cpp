@@ -7,6 +7,8 @@
 #include <QProcess>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <optional>
 #include <string>
@@ -35,7 +37,7 @@ constexpr QPoint kBackground{300, 200};          // no control there
 class ProgramOnWayland : public ::testing::Test {
  protected:
   void SetUp() override {
-    QProcessEnvironment wayland;
+    QProcessEnvironment wayland = startWith;
     wayland.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
     // The compositor's runtime folder may belong to another user; the
     // viewer's is its own.
@@ -116,6 +118,7 @@ class ProgramOnWayland : public ::testing::Test {
         << "the screen does not show the file's words";
   }
 
+  QProcessEnvironment startWith;  // more of the viewer's environment
   AtSpi screenReader;
   TempDir home;
   TempDir runtime;
@@ -204,6 +207,39 @@ TEST_P(ArrivalOnWayland, APointerThatArrivesInOneJumpGetsTheReadout) {
 INSTANTIATE_TEST_SUITE_P(Arrivals, ArrivalOnWayland,
                          ::testing::Values(Arrival{"from_elsewhere", false}, Arrival{"back_to_the_same_place", true}),
                          [](const auto& test) { return std::string(test.param.name); });
+
+// A file of 1 GiB, all of it a hole, that the viewer reads at 64 KiB each
+// 20 ms a thread (SlowReads), so that its load lasts for many seconds.
+class ProgramOnWaylandReadingSlowly : public ProgramOnWayland {
+ protected:
+  void SetUp() override {
+    slowFile = std::filesystem::canonical(files.path()) / "slow.bin";
+    std::ofstream(slowFile).close();
+    std::filesystem::resize_file(slowFile, std::uintmax_t{1} << 30);
+    startWith.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(SLOW_READS_LIBRARY));
+    startWith.insert(QStringLiteral("SLOW_READS_OF"), QString::fromStdString(slowFile.string()));
+    // Where the viewer is built with the sanitizers, their runtime then
+    // comes second, which it takes for a mistake.
+    startWith.insert(QStringLiteral("ASAN_OPTIONS"),
+                     qEnvironmentVariable("ASAN_OPTIONS") + QStringLiteral(":verify_asan_link_order=0"));
+    ProgramOnWayland::SetUp();
+  }
+
+  std::filesystem::path slowFile;
+};
+
+// The compositor asks the window to close while the progress shows over it,
+// as its close button or the desktop's key for it does: the read stops, and
+// the program ends.
+TEST_F(ProgramOnWaylandReadingSlowly, ClosingTheWindowDuringTheLoadStopsTheReadAndEndsTheProgram) {
+  OpenThroughDialog(slowFile.string());
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(WaitUntil([&] { return Shown("gbaview").has_value(); })) << "no progress came up";
+  ASSERT_TRUE(AskToClose(viewer.processId(), QStringLiteral("Form1")));
+  ASSERT_TRUE(viewer.waitForFinished(10000)) << "the window stayed and the read went on";
+  EXPECT_EQ(viewer.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(viewer.exitCode(), 0);
+}
 
 // Every step of a drag of the coarse bar's thumb is drawn and shown: the
 // label names the new offset, and the screen shows that offset's frame.

@@ -135,6 +135,11 @@ QList<ShownWindow> WindowsOf(qint64 pid) {
   return found;
 }
 
+bool AskToClose(qint64 pid, const QString& title) {
+  const QString criteria = QStringLiteral("[pid=%1 title=\"^%2$\"]").arg(pid).arg(title);
+  return Run(QStringLiteral("swaymsg"), {criteria, QStringLiteral("kill")}).has_value();
+}
+
 QImage Screenshot(const QRect& area) {
   const QString region =
       QStringLiteral("%1,%2 %3x%4").arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height());

@@ -51,5 +51,9 @@ struct ShownWindow {
 // The windows of process pid that are on the screen now.
 QList<ShownWindow> WindowsOf(qint64 pid);
 
+// Asks the window of process pid with that title to close, as its close
+// button would; false if the compositor refused.
+bool AskToClose(qint64 pid, const QString& title);
+
 // The screen's pixels within area, as the compositor shows them.
 QImage Screenshot(const QRect& area);
