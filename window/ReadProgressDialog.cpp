@@ -2,6 +2,8 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QList>
+#include <QPointer>
 #include <QProgressBar>
 #include <QProgressDialog>
 
@@ -9,7 +11,6 @@
 
 #include "Loading.h"
 #include "TApplication.h"
-#include "WindowInputHold.h"
 
 namespace {
 
@@ -48,6 +49,34 @@ class ReadProgressDialog::Dialog : public QProgressDialog {
   bool cancelled_ = false;
 };
 
+// The window's controls, disabled for as long as one of these lives: Qt
+// gives a disabled control no clicks, keys, wheel or pointer moves. The
+// window itself stays enabled, so the window system's request to close it
+// still reaches it. The focus, which a control gives up as it is disabled,
+// goes back to it afterwards.
+class ReadProgressDialog::ControlsHeld {
+ public:
+  explicit ControlsHeld(QWidget* window) : focus_(window->focusWidget()) {
+    for (QWidget* control : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (control->isWindow() || !control->isEnabled()) continue;
+      control->setEnabled(false);
+      disabled_ << control;
+    }
+  }
+  ControlsHeld(const ControlsHeld&) = delete;
+  ControlsHeld& operator=(const ControlsHeld&) = delete;
+  ~ControlsHeld() {
+    for (const QPointer<QWidget>& control : disabled_) {
+      if (control) control->setEnabled(true);
+    }
+    if (focus_) focus_->setFocus(Qt::OtherFocusReason);
+  }
+
+ private:
+  QList<QPointer<QWidget>> disabled_;
+  QPointer<QWidget> focus_;
+};
+
 ReadProgressDialog::ReadProgressDialog(QWidget* window, Clock clock)
     : window_(window),
       clock_(clock ? std::move(clock) : Clock(SteadyMilliseconds)),
@@ -65,15 +94,16 @@ bool ReadProgressDialog::Update(std::uint32_t read, std::uint32_t total) {
   bar_->setValue(KiB(read));
   // Events are taken here only, once the dialog is up: its own (Cancel,
   // Escape, closing it), the painting of the windows and a request to close
-  // the main window. Input to the main window is held while the dialog is
-  // up, and the program posts nothing and runs no timer that could reach a
-  // handler, so none runs in the load.
+  // the main window. The main window's controls take no input while the
+  // dialog is up, the window takes no drop during a load, and the program
+  // posts nothing and runs no timer meanwhile (the picture's readout rests
+  // while the picture takes no input), so no handler runs in the load.
   QCoreApplication::processEvents();
   return !dialog_->Cancelled();
 }
 
 void ReadProgressDialog::Show(std::uint32_t total) {
-  hold_ = std::make_unique<WindowInputHold>(window_);
+  held_ = std::make_unique<ControlsHeld>(window_);
   dialog_ = std::make_unique<Dialog>(window_);
   if (const auto* application = qobject_cast<TApplication*>(QCoreApplication::instance())) {
     dialog_->setWindowTitle(application->Title());

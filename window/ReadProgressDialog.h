@@ -1,8 +1,9 @@
 // How far a long read has come. Nothing shows, and no event is taken, until
 // the read has run for half a second; from then on a dialog tells how much
-// is read and offers Cancel, and the window it stands over takes no input.
-// The dialog is not modal: Qt drops the window system's request to close a
-// window that a modal one blocks, and closing the window must stop the read.
+// is read and offers Cancel, and the controls of the window it stands over
+// take no input. The dialog is not modal: Qt drops the window system's
+// request to close a window that a modal one blocks, and closing the window
+// must stop the read.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +12,6 @@
 
 class QProgressBar;
 class QWidget;
-class WindowInputHold;
 
 class ReadProgressDialog {
  public:
@@ -30,12 +30,13 @@ class ReadProgressDialog {
 
  private:
   class Dialog;
+  class ControlsHeld;
   void Show(std::uint32_t total);
 
   QWidget* window_;
   Clock clock_;
   std::int64_t start_;
-  std::unique_ptr<WindowInputHold> hold_;  // outlives the dialog
+  std::unique_ptr<ControlsHeld> held_;  // outlives the dialog
   std::unique_ptr<Dialog> dialog_;
   QProgressBar* bar_ = nullptr;
 };

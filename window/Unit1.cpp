@@ -179,8 +179,10 @@ void TForm1::OpenDroppedFile(const QString& path) {
   OpenFile(path);
 }
 
+// A file is not taken while another one is read: its Open would run inside
+// that load.
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {
-  if (DroppedFile(*event)) {
+  if (!loading_ && DroppedFile(*event)) {
     event->accept();
   } else {
     event->ignore();
@@ -188,7 +190,7 @@ void TForm1::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void TForm1::dropEvent(QDropEvent* event) {
-  const std::optional<QString> path = DroppedFile(*event);
+  const std::optional<QString> path = loading_ ? std::nullopt : DroppedFile(*event);
   if (!path) {
     event->ignore();
     return;

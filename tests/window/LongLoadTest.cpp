@@ -8,6 +8,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "FailedLoads.h"
 #include "SparseFile.h"
@@ -274,6 +275,45 @@ TEST_F(LongLoadTest, InputToTheWindowDuringTheLoadRunsNoHandler) {
   ASSERT_TRUE(EveryPostedEventDelivered());
   EXPECT_EQ(seen(), untouched) << "nor after it";
   EXPECT_EQ(form->LoadedSize(), kFileSize);
+}
+
+// Keys, the wheel and a dropped file while the progress shows, through the
+// window system as a user's: the control that had the focus (Open File, as
+// it was clicked) takes no key, no bar moves, no file is taken, and the
+// focus is back on Open File once the load is over.
+TEST_F(LongLoadTest, KeysTheWheelAndADropDuringTheLoadRunNoHandler) {
+  const auto path = dir.Write("data.bin", CountingBytes(kFileSize));
+  const QString dropped = QString::fromStdString(dir.Write("dropped.bin", CountingBytes(100)));
+  std::vector<int> dialogsDuringLoad;
+  bool dropTaken = true;
+  during = [&](int reading) {
+    if (reading == 4) {
+      QWindow* window = form->windowHandle();
+      for (const auto key : {Qt::Key_Return, Qt::Key_Space, Qt::Key_Down, Qt::Key_End, Qt::Key_Tab}) {
+        QTest::keyClick(window, key);
+      }
+      for (QWidget* over : std::initializer_list<QWidget*>{form->Image1, form->ScrollBar1, form->ScrollBar2}) {
+        const QPointF at = over->mapTo(form.get(), QPointF(over->rect().center()));
+        QWheelEvent wheel(at, form->mapToGlobal(at), QPoint(), {0, -120}, Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(window, &wheel);
+      }
+      dropTaken = DragAndDrop(*form, *Urls({QUrl::fromLocalFile(dropped)})).accepted;
+    }
+    dialogsDuringLoad.push_back(dialogsRun);
+  };
+  Open(path);
+
+  EXPECT_FALSE(dropTaken) << "a file was taken during the load";
+  EXPECT_EQ(dialogsDuringLoad, std::vector<int>(7, 1));
+  ASSERT_TRUE(EveryPostedEventDelivered());
+  EXPECT_EQ(dialogsRun, 1) << "Open ran again";
+  EXPECT_EQ(form->Label1->text(), "Label1") << "a redraw ran";
+  EXPECT_EQ(form->ScrollBar1->value(), 0);
+  EXPECT_EQ(form->ScrollBar2->value(), 0);
+  EXPECT_EQ(form->LoadedSize(), kFileSize) << "another file was loaded";
+  EXPECT_EQ(form->OpenDialog1->FileName().toStdString(), path);
+  EXPECT_EQ(form->focusWidget(), form->Button1) << "the focus is not where it was";
 }
 
 TEST_F(LongLoadTest, ClicksDuringAQuickLoadWaitForItsEnd) {

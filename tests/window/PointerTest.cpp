@@ -244,43 +244,6 @@ TEST_F(PointerTest, AWheelNotchUnderTheRestingPointerKeepsTheTooltipAndTellsTheN
   }
 }
 
-// A drag as the window system delivers it: enter, a move, and the drop, to
-// the window at a point over the picture; Qt finds the control to take it.
-struct DragResult {
-  bool accepted = false;          // the pointer shows that it may be dropped
-  Qt::DropAction action = Qt::IgnoreAction;
-};
-
-DragResult DragAndDrop(TForm1& form, const QMimeData& data,
-                       Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction) {
-  QWindow* window = form.windowHandle();
-  const QPoint at = form.Image1->mapTo(&form, QPoint(100, 100));
-  QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(window, &enter);
-  QDragMoveEvent move(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
-  move.setAccepted(enter.isAccepted());
-  move.setDropAction(enter.dropAction());
-  QCoreApplication::sendEvent(window, &move);
-  DragResult result{move.isAccepted(), move.dropAction()};
-  if (result.accepted) {
-    QDropEvent drop(QPointF(at), actions, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(window, &drop);
-    result.accepted = drop.isAccepted();
-    result.action = drop.dropAction();
-  } else {
-    QDragLeaveEvent leave;
-    QCoreApplication::sendEvent(window, &leave);
-  }
-  QCoreApplication::processEvents();  // the Open runs once the drag is over
-  return result;
-}
-
-std::unique_ptr<QMimeData> Urls(const QList<QUrl>& urls) {
-  auto data = std::make_unique<QMimeData>();
-  data->setUrls(urls);
-  return data;
-}
-
 TEST_F(PointerTest, OneDroppedFileOpensAsOpenDoesAndIsOfferedNextTime) {
   Open(dir.Write("big.bin", CountingBytes(0x400000)));
   form->ScrollBar1->setValue(5000);

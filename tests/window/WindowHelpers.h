@@ -5,12 +5,15 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDragEnterEvent>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -93,6 +96,43 @@ inline std::optional<ShownMessage> AnswerMessageBox(
   poll.start();
   action();
   return shown;
+}
+
+// A drag as the window system delivers it: enter, a move, and the drop, to
+// the window at a point over the picture; Qt finds the control to take it.
+struct DragResult {
+  bool accepted = false;          // the pointer shows that it may be dropped
+  Qt::DropAction action = Qt::IgnoreAction;
+};
+
+inline DragResult DragAndDrop(TForm1& form, const QMimeData& data,
+                              Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction) {
+  QWindow* window = form.windowHandle();
+  const QPoint at = form.Image1->mapTo(&form, QPoint(100, 100));
+  QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(window, &enter);
+  QDragMoveEvent move(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+  move.setAccepted(enter.isAccepted());
+  move.setDropAction(enter.dropAction());
+  QCoreApplication::sendEvent(window, &move);
+  DragResult result{move.isAccepted(), move.dropAction()};
+  if (result.accepted) {
+    QDropEvent drop(QPointF(at), actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &drop);
+    result.accepted = drop.isAccepted();
+    result.action = drop.dropAction();
+  } else {
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(window, &leave);
+  }
+  QCoreApplication::processEvents();  // the Open runs once the drag is over
+  return result;
+}
+
+inline std::unique_ptr<QMimeData> Urls(const QList<QUrl>& urls) {
+  auto data = std::make_unique<QMimeData>();
+  data->setUrls(urls);
+  return data;
 }
 
 inline Pixels WhiteFrame() {
