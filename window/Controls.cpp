@@ -53,7 +53,26 @@ TLabel::TLabel(QWidget* parent) : QLabel(parent) {}
 
 void TLabel::SetCaption(const QString& caption) {
   setText(caption);
-  adjustSize();
+  if (fitted_) return;
+  fitted_ = !widest_.isEmpty();
+  Fit();
+}
+
+void TLabel::Fit() {
+  if (!fitted_) {
+    adjustSize();
+    return;
+  }
+  QLabel measure;
+  measure.setFont(font());
+  measure.setStyle(style());
+  measure.setContentsMargins(contentsMargins());
+  QSize size;
+  for (const QString& caption : widest_) {
+    measure.setText(caption);
+    size = size.expandedTo(measure.sizeHint());
+  }
+  resize(size);
 }
 
 bool TLabel::event(QEvent* event) {
@@ -64,7 +83,7 @@ bool TLabel::event(QEvent* event) {
     case QEvent::Show:
     case QEvent::FontChange:
     case QEvent::StyleChange:
-      adjustSize();
+      Fit();
       break;
     default:
       break;

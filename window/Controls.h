@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStringList>
 #include <QWidget>
 
 class PictureReadout;
@@ -46,14 +47,26 @@ class TImage : public QWidget {
 };
 
 // A label that sizes itself to its text, keeping its left edge.
+//
+// Measuring a text shapes it, which costs more than the rest of a new
+// caption. Where every caption to come is no wider than the widest of a
+// few, the label takes that width with its next caption and keeps it,
+// measuring no caption after.
 class TLabel : public QLabel {
   Q_OBJECT
  public:
   explicit TLabel(QWidget* parent = nullptr);
   void SetCaption(const QString& caption);
+  void FitCaptionsLike(QStringList widest) { widest_ = std::move(widest); }
 
  protected:
   bool event(QEvent* event) override;
+
+ private:
+  void Fit();
+
+  QStringList widest_;
+  bool fitted_ = false;  // to the widest of them
 };
 
 // A push button that is never a default button and clicks on Enter while

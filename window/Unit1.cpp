@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 
 #include "BusyCursor.h"
@@ -80,6 +81,16 @@ QImage CacheAlignedFrame() {
                 QImage::Format_RGB16, [](void* pixelBlock) { std::free(pixelBlock); }, block);
 }
 
+// The offset label's captions are "0x" and eight hex digits, so none is
+// wider than "0x" and eight of the widest digit, whichever that is.
+QStringList WidestOffsetLabels() {
+  QStringList captions;
+  for (const char digit : std::string_view("0123456789ABCDEF")) {
+    captions << QStringLiteral("0x") + QString(8, QLatin1Char(digit));
+  }
+  return captions;
+}
+
 }  // namespace
 
 TForm1::TForm1(QWidget* parent) : TForm(parent) {
@@ -95,6 +106,7 @@ TForm1::TForm1(QWidget* parent) : TForm(parent) {
   ScrollBar2 = layout.ScrollBar2;
   PlaceAtStoredGeometry();
   Button1->setFocus();
+  Label1->FitCaptionsLike(WidestOffsetLabels());
 
   // Every control holds its stored settings by now, and nothing is wired
   // yet, so loading them raised no event.

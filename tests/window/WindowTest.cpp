@@ -301,11 +301,16 @@ TEST_F(WindowTest, WidthTextThatIsNoNumberIsIgnored) {
 TEST_F(WindowTest, NegativeWidthMovesTheOffsetButDrawsNothing) {
   Draw();
   const Pixels before = BitmapPixels(*form);
+  const QRect label = form->Label1->geometry();
   TypeWidth("-1");
   ClickPart(form->ScrollBar1, QStyle::SC_ScrollBarAddLine);
   EXPECT_EQ(form->ViewOffset(), 0xFFFFFFFEu);
   EXPECT_EQ(form->Label1->text(), "0xFFFFFFFE");
   EXPECT_EQ(BitmapPixels(*form), before);
+  // The label was sized once for any offset: "0x00000000" and the far
+  // wider "0xFFFFFFFE" both fit it as it stands.
+  EXPECT_EQ(form->Label1->geometry(), label);
+  EXPECT_GE(form->Label1->width(), form->Label1->sizeHint().width()) << "the caption does not fit";
 }
 
 TEST_F(WindowTest, EnterOnAFocusedButtonClicksIt) {
