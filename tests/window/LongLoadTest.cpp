@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QAccessible>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -277,15 +278,17 @@ TEST_F(LongLoadTest, InputToTheWindowDuringTheLoadRunsNoHandler) {
   EXPECT_EQ(form->LoadedSize(), kFileSize);
 }
 
-// Keys, the wheel and a dropped file while the progress shows, through the
-// window system as a user's: the control that had the focus (Open File, as
-// it was clicked) takes no key, no bar moves, no file is taken, and the
-// focus is back on Open File once the load is over.
+// Keys, the wheel, a dropped file and the pointer on the picture while the
+// progress shows, through the window system as a user's: the control that
+// had the focus (Open File, as it was clicked) takes no key, no bar moves,
+// no file is taken, the picture tells no pixel, and the focus is back on
+// Open File once the load is over.
 TEST_F(LongLoadTest, KeysTheWheelAndADropDuringTheLoadRunNoHandler) {
   const auto path = dir.Write("data.bin", CountingBytes(kFileSize));
   const QString dropped = QString::fromStdString(dir.Write("dropped.bin", CountingBytes(100)));
   std::vector<int> dialogsDuringLoad;
   bool dropTaken = true;
+  bool pictureTold = true;
   during = [&](int reading) {
     if (reading == 4) {
       QWindow* window = form->windowHandle();
@@ -299,12 +302,20 @@ TEST_F(LongLoadTest, KeysTheWheelAndADropDuringTheLoadRunNoHandler) {
         QCoreApplication::sendEvent(window, &wheel);
       }
       dropTaken = DragAndDrop(*form, *Urls({QUrl::fromLocalFile(dropped)})).accepted;
+      const QPoint onPicture = InWindow(form->Image1, {37, 5});
+      QEnterEvent enter(onPicture, onPicture, form->mapToGlobal(onPicture));
+      QCoreApplication::sendEvent(window, &enter);
+      QTest::mouseMove(window, onPicture + QPoint(1, 0));
+      // The readout tells a pixel at once, as the pointer comes.
+      pictureTold = QAccessible::queryAccessibleInterface(form->Image1)->text(QAccessible::Description) !=
+                    form->Image1->accessibleDescription();
     }
     dialogsDuringLoad.push_back(dialogsRun);
   };
   Open(path);
 
   EXPECT_FALSE(dropTaken) << "a file was taken during the load";
+  EXPECT_FALSE(pictureTold) << "the picture told a pixel during the load";
   EXPECT_EQ(dialogsDuringLoad, std::vector<int>(7, 1));
   ASSERT_TRUE(EveryPostedEventDelivered());
   EXPECT_EQ(dialogsRun, 1) << "Open ran again";
