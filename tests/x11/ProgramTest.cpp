@@ -10,9 +10,11 @@
 #include <QScreen>
 #include <QThread>
 
+#include <X11/keysym.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +22,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -29,9 +32,11 @@
 #include "AtSpi.h"
 #include "DisplayConversion.h"
 #include "Frame.h"
+#include "Openbox.h"
 #include "ReadoutText.h"
 #include "ScreenChecks.h"
 #include "TempDir.h"
+#include "TimedInput.h"
 
 using testing_support::CountingBytes;
 using testing_support::ExpectedAt;
@@ -125,9 +130,18 @@ class Program : public ::testing::Test {
       unset << QStringLiteral("DBUS_SESSION_BUS_ADDRESS");
       extra.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(runtime.path().string()));
     }
+    if (windowManager) {
+      openbox = std::make_unique<Openbox>();
+      ASSERT_TRUE(openbox->Start()) << "openbox did not come up (scripts/install-deps installs it)";
+    }
     ASSERT_TRUE(testing_support::StartProgram(viewer, GBAVIEW_EXECUTABLE, home.path(), extra, unset));
     window = XDoTool({"search", "--sync", "--name", "^Form1$"}).section('\n', 0, 0);
     ASSERT_FALSE(window.isEmpty());
+    // The window manager moves the window into a frame of its own.
+    if (windowManager) {
+      ASSERT_TRUE(WaitUntil([&] { return Openbox::Frames(window.toUInt()) && VisibleWindows().contains(window); }))
+          << "the window manager never framed the window";
+    }
     origin = Geometry(window).topLeft();
   }
 
@@ -140,6 +154,7 @@ class Program : public ::testing::Test {
     // the pointer is at 0,0 already, xdotool waits for a move that never
     // comes.)
     XDoTool({"mousemove", "0", "0"});
+    openbox.reset();
   }
 
   // A place in the window in its own (logical) pixels, as the screen has it.
@@ -159,8 +174,11 @@ class Program : public ::testing::Test {
   // keys; before is what the viewer showed until then.
   void ShowTheDialog(QStringList& before) {
     // Clicks are lost until the window has painted itself once.
-    const QRgb white = Rgb16ToRgb32(viewer::kWhitePixel);
-    ASSERT_TRUE(WaitUntil([&] { return Picture().pixel(128, 128) == white; })) << "never painted";
+    if (!painted) {
+      const QRgb white = Rgb16ToRgb32(viewer::kWhitePixel);
+      ASSERT_TRUE(WaitUntil([&] { return Picture().pixel(128, 128) == white; })) << "never painted";
+      painted = true;
+    }
     before = VisibleWindows();
     Click({312 + 32, 8 + 12});  // Open File
     QString dialog;
@@ -258,12 +276,15 @@ class Program : public ::testing::Test {
   double scale = 1;  // QT_SCALE_FACTOR for the viewer
   QProcessEnvironment startWith;  // more of the viewer's environment
   bool sessionBus = true;  // the tests' own, or none at all
+  bool windowManager = false;  // openbox, or none as on a bare X server
+  std::unique_ptr<Openbox> openbox;
   TempDir home;
   TempDir runtime;  // the runtime folder where there is no session bus
   TempDir files;  // the files a test opens
   QProcess viewer;
   QString window;
   QPoint origin;
+  bool painted = false;  // the window has shown its white picture
 };
 
 TEST_F(Program, OpensAFileThroughTheDialogAndDrawsItOnScreen) {
@@ -577,6 +598,91 @@ TEST_F(Program, ScreenReaderMeetsTheControlsStraightUnderAFrameNamedForm1) {
     EXPECT_TRUE(leadsToTheFrame(control)) << screenReader.RoleName(control).toStdString();
   }
 }
+
+// A person who presses Enter in the file dialog and acts at once: the path
+// was typed into the dialog's name field, which has its completion list up
+// as it is typed; then Enter, and a set time after the server has taken
+// the dialog off the screen, a click on Draw, or Tab and Space, which take
+// the focus from Open File on to Draw and press it. Every one of the tries
+// in a row draws the file just opened. No try is made again. (Under a
+// window manager, input in the first milliseconds can still reach the
+// manager's frame of the dialog, which it takes down once it hears that
+// the dialog went, or its keyboard focus, which it hands back to the
+// window just as late: there the input comes 10 ms after.)
+struct RightAfterTheDialog {
+  const char* name;
+  bool windowManager;
+  std::chrono::milliseconds after;  // from the dialog's unmapping to the input
+  enum { kClickOnDraw, kTabAndSpace } input;
+};
+
+void PrintTo(const RightAfterTheDialog& c, std::ostream* out) { *out << c.name; }
+
+class ProgramRightAfterTheDialog : public Program, public ::testing::WithParamInterface<RightAfterTheDialog> {
+ protected:
+  void SetUp() override {
+    windowManager = GetParam().windowManager;
+    Program::SetUp();
+  }
+
+  // A window of the viewer's besides the window and the dialog: the
+  // completion list, Qt's popup, which holds the server's pointer and
+  // keyboard while it is up.
+  bool CompletionListUp(const QStringList& before, const QString& dialog) {
+    for (const QString& id : VisibleWindows()) {
+      if (id != dialog && !before.contains(id)) return true;
+    }
+    return false;
+  }
+};
+
+constexpr int kTries = 30;
+
+TEST_P(ProgramRightAfterTheDialog, DrawsTheFileAtEveryTry) {
+  const RightAfterTheDialog& c = GetParam();
+  TimedInput input;
+  ASSERT_TRUE(input.Connected()) << "no XTEST on the tests' X server";
+  int lost = 0;
+  for (int attempt = 0; attempt < kTries; ++attempt) {
+    SCOPED_TRACE(::testing::Message() << "try " << attempt + 1);
+    const auto bytes = testing_support::RandomBytes(0x20000, static_cast<unsigned>(attempt + 1));
+    const std::string path = files.Write("try" + std::to_string(attempt + 1) + ".bin", bytes);
+    QStringList before;
+    ShowTheDialog(before);
+    if (HasFatalFailure()) return;
+    const QString dialog = NewWindow(before);
+    ASSERT_TRUE(input.WatchUnmap(dialog.toUInt()));
+    // The dialog names the file opened last; a person selects it and types
+    // over it.
+    XDoTool({"key", "ctrl+a"});
+    XDoTool({"type", "--delay", "2", QString::fromStdString(path)});
+    ASSERT_TRUE(WaitUntil([&] { return CompletionListUp(before, dialog); })) << "no completion list came up";
+    input.MoveTo(OnScreen({312 + 32, 40 + 12}));  // over Draw, where the dialog may stand still
+    ASSERT_TRUE(input.Key(XK_Return));
+    ASSERT_TRUE(input.AwaitUnmap(dialog.toUInt())) << "the dialog stayed";
+    TimedInput::Pause(c.after);
+    if (c.input == RightAfterTheDialog::kClickOnDraw) {
+      input.Click();
+    } else {
+      ASSERT_TRUE(input.Key(XK_Tab));
+      ASSERT_TRUE(input.Key(XK_space));
+    }
+    const bool answered = WaitUntil([&] { return Shows(bytes); }, 5000);
+    if (!answered) ++lost;
+    EXPECT_TRUE(answered) << "not drawn (" << lost << " of " << attempt + 1 << " tries so far)";
+  }
+}
+
+using std::chrono_literals::operator""ms;
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, ProgramRightAfterTheDialog,
+    ::testing::Values(
+        RightAfterTheDialog{"ClickAt0msNoWindowManager", false, 0ms, RightAfterTheDialog::kClickOnDraw},
+        RightAfterTheDialog{"ClickAfter10msNoWindowManager", false, 10ms, RightAfterTheDialog::kClickOnDraw},
+        RightAfterTheDialog{"ClickAfter10msOpenbox", true, 10ms, RightAfterTheDialog::kClickOnDraw},
+        RightAfterTheDialog{"KeysAt0msNoWindowManager", false, 0ms, RightAfterTheDialog::kTabAndSpace},
+        RightAfterTheDialog{"KeysAfter10msOpenbox", true, 10ms, RightAfterTheDialog::kTabAndSpace}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 
