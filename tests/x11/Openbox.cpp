@@ -22,8 +22,9 @@ struct Connection {
   xcb_connection_t* x;
 };
 
-// A window manager that manages the screen names the window it keeps for
-// the purpose in the root's _NET_SUPPORTING_WM_CHECK.
+// A window manager that manages the screen names a window of its own in
+// the root's _NET_SUPPORTING_WM_CHECK, which names itself there too; the
+// name outlives a manager that has gone, its window does not.
 bool Managed() {
   Connection connection;
   if (!connection.Good()) return false;
@@ -34,12 +35,16 @@ bool Managed() {
                             nullptr),
       &std::free);
   if (!atom || atom->atom == XCB_ATOM_NONE) return false;
-  const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> property(
-      xcb_get_property_reply(connection.x,
-                             xcb_get_property(connection.x, 0, connection.Root(), atom->atom, XCB_ATOM_WINDOW, 0, 1),
-                             nullptr),
-      &std::free);
-  return property && xcb_get_property_value_length(property.get()) == 4;
+  const auto named = [&](xcb_window_t window) -> xcb_window_t {
+    const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> property(
+        xcb_get_property_reply(connection.x, xcb_get_property(connection.x, 0, window, atom->atom, XCB_ATOM_WINDOW, 0, 1),
+                               nullptr),
+        &std::free);
+    if (!property || xcb_get_property_value_length(property.get()) != 4) return XCB_WINDOW_NONE;
+    return *static_cast<const xcb_window_t*>(xcb_get_property_value(property.get()));
+  };
+  const xcb_window_t check = named(connection.Root());
+  return check != XCB_WINDOW_NONE && named(check) == check;
 }
 
 }  // namespace
@@ -68,10 +73,14 @@ bool Openbox::Start() {
          process_.state() == QProcess::Running;
 }
 
-bool Openbox::Frames(std::uint32_t window) {
+std::uint32_t Openbox::FrameOf(std::uint32_t window) {
   Connection connection;
-  if (!connection.Good()) return false;
-  const std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
-      xcb_query_tree_reply(connection.x, xcb_query_tree(connection.x, window), nullptr), &std::free);
-  return tree && tree->parent != tree->root;
+  if (!connection.Good()) return 0;
+  for (xcb_window_t at = window;;) {
+    const std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+        xcb_query_tree_reply(connection.x, xcb_query_tree(connection.x, at), nullptr), &std::free);
+    if (!tree) return 0;
+    if (tree->parent == tree->root) return at == window ? 0 : at;
+    at = tree->parent;
+  }
 }

@@ -22,8 +22,10 @@ class Openbox {
   // screen; false when it did not come up.
   bool Start();
 
-  // Whether window stands in a frame of the window manager's.
-  static bool Frames(std::uint32_t window);
+  // The frame of the window manager's that window stands in, as a window
+  // straight under the screen's root: what shows it on the screen. 0 when
+  // it stands in none.
+  static std::uint32_t FrameOf(std::uint32_t window);
 
  private:
   testing_support::TempDir home_;

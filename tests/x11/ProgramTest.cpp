@@ -139,7 +139,7 @@ class Program : public ::testing::Test {
     ASSERT_FALSE(window.isEmpty());
     // The window manager moves the window into a frame of its own.
     if (windowManager) {
-      ASSERT_TRUE(WaitUntil([&] { return Openbox::Frames(window.toUInt()) && VisibleWindows().contains(window); }))
+      ASSERT_TRUE(WaitUntil([&] { return Openbox::FrameOf(window.toUInt()) && VisibleWindows().contains(window); }))
           << "the window manager never framed the window";
     }
     origin = Geometry(window).topLeft();
@@ -601,18 +601,18 @@ TEST_F(Program, ScreenReaderMeetsTheControlsStraightUnderAFrameNamedForm1) {
 
 // A person who presses Enter in the file dialog and acts at once: the path
 // was typed into the dialog's name field, which has its completion list up
-// as it is typed; then Enter, and a set time after the server has taken
-// the dialog off the screen, a click on Draw, or Tab and Space, which take
-// the focus from Open File on to Draw and press it. Every one of the tries
-// in a row draws the file just opened. No try is made again. (Under a
-// window manager, input in the first milliseconds can still reach the
-// manager's frame of the dialog, which it takes down once it hears that
-// the dialog went, or its keyboard focus, which it hands back to the
-// window just as late: there the input comes 10 ms after.)
+// as it is typed; then Enter, and a set time after the dialog has left the
+// screen, a click on Draw, or Tab and Space, which take the focus from Open
+// File on to Draw and press it. Every one of the tries in a row draws the
+// file just opened. No try is made again. Under a window manager the
+// dialog leaves the screen with the manager's frame of it, which goes once
+// the manager has heard that the dialog went; and keys reach the window
+// once the manager has handed the keyboard back to it, which it does just
+// as late: until then they go to the manager.
 struct RightAfterTheDialog {
   const char* name;
   bool windowManager;
-  std::chrono::milliseconds after;  // from the dialog's unmapping to the input
+  std::chrono::milliseconds after;  // from the dialog's going to the input
   enum { kClickOnDraw, kTabAndSpace } input;
 };
 
@@ -642,6 +642,8 @@ TEST_P(ProgramRightAfterTheDialog, DrawsTheFileAtEveryTry) {
   const RightAfterTheDialog& c = GetParam();
   TimedInput input;
   ASSERT_TRUE(input.Connected()) << "no XTEST on the tests' X server";
+  const auto main = static_cast<std::uint32_t>(window.toUInt());
+  ASSERT_TRUE(input.Watch(main));
   int lost = 0;
   for (int attempt = 0; attempt < kTries; ++attempt) {
     SCOPED_TRACE(::testing::Message() << "try " << attempt + 1);
@@ -650,20 +652,32 @@ TEST_P(ProgramRightAfterTheDialog, DrawsTheFileAtEveryTry) {
     QStringList before;
     ShowTheDialog(before);
     if (HasFatalFailure()) return;
-    const QString dialog = NewWindow(before);
-    ASSERT_TRUE(input.WatchUnmap(dialog.toUInt()));
+    const auto dialog = static_cast<std::uint32_t>(NewWindow(before).toUInt());
+    ASSERT_TRUE(input.Watch(dialog));
+    const std::uint32_t frame = windowManager ? Openbox::FrameOf(dialog) : 0;
+    if (windowManager) {
+      ASSERT_TRUE(frame != 0 && input.Watch(frame)) << "the dialog stands in no frame";
+    }
     // The dialog names the file opened last; a person selects it and types
     // over it.
     XDoTool({"key", "ctrl+a"});
     XDoTool({"type", "--delay", "2", QString::fromStdString(path)});
-    ASSERT_TRUE(WaitUntil([&] { return CompletionListUp(before, dialog); })) << "no completion list came up";
+    ASSERT_TRUE(WaitUntil([&] { return CompletionListUp(before, QString::number(dialog)); }))
+        << "no completion list came up";
     input.MoveTo(OnScreen({312 + 32, 40 + 12}));  // over Draw, where the dialog may stand still
     ASSERT_TRUE(input.Key(XK_Return));
-    ASSERT_TRUE(input.AwaitUnmap(dialog.toUInt())) << "the dialog stayed";
-    TimedInput::Pause(c.after);
+    ASSERT_TRUE(input.AwaitUnmap(dialog)) << "the dialog stayed";
+    if (frame) {
+      ASSERT_TRUE(input.AwaitUnmap(frame)) << "the dialog's frame stayed";
+    }
     if (c.input == RightAfterTheDialog::kClickOnDraw) {
+      TimedInput::Pause(c.after);
       input.Click();
     } else {
+      if (windowManager) {
+        ASSERT_TRUE(input.AwaitFocus(main)) << "the keyboard never came back to the window";
+      }
+      TimedInput::Pause(c.after);
       ASSERT_TRUE(input.Key(XK_Tab));
       ASSERT_TRUE(input.Key(XK_space));
     }
@@ -681,7 +695,7 @@ INSTANTIATE_TEST_SUITE_P(
         RightAfterTheDialog{"ClickAfter10msNoWindowManager", false, 10ms, RightAfterTheDialog::kClickOnDraw},
         RightAfterTheDialog{"ClickAfter10msOpenbox", true, 10ms, RightAfterTheDialog::kClickOnDraw},
         RightAfterTheDialog{"KeysAt0msNoWindowManager", false, 0ms, RightAfterTheDialog::kTabAndSpace},
-        RightAfterTheDialog{"KeysAfter10msOpenbox", true, 10ms, RightAfterTheDialog::kTabAndSpace}),
+        RightAfterTheDialog{"KeysAt0msOpenbox", true, 0ms, RightAfterTheDialog::kTabAndSpace}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

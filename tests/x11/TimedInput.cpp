@@ -32,25 +32,47 @@ TimedInput::TimedInput() {
 
 TimedInput::~TimedInput() { xcb_disconnect(connection_); }
 
-bool TimedInput::WatchUnmap(std::uint32_t window) {
-  const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+bool TimedInput::Watch(std::uint32_t window) {
+  const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_FOCUS_CHANGE;
   const xcb_void_cookie_t done = xcb_change_window_attributes_checked(connection_, window, XCB_CW_EVENT_MASK, &mask);
   return Own(xcb_request_check(connection_, done)) == nullptr;
 }
 
-bool TimedInput::AwaitUnmap(std::uint32_t window, std::chrono::milliseconds limit) {
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point end = Clock::now() + limit;
+bool TimedInput::Read(std::chrono::steady_clock::time_point end) {
+  bool any = false;
   while (true) {
     while (const auto event = Own(xcb_poll_for_event(connection_))) {
-      if ((event->response_type & 0x7F) != XCB_UNMAP_NOTIFY) continue;
-      if (reinterpret_cast<const xcb_unmap_notify_event_t*>(event.get())->window == window) return true;
+      any = true;
+      if ((event->response_type & 0x7F) == XCB_UNMAP_NOTIFY) {
+        unmapped_.insert(reinterpret_cast<const xcb_unmap_notify_event_t*>(event.get())->window);
+      }
     }
+    if (any) return true;
     if (xcb_connection_has_error(connection_)) return false;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
     if (left <= 0) return false;
     pollfd readable{xcb_get_file_descriptor(connection_), POLLIN, 0};
     if (::poll(&readable, 1, static_cast<int>(left)) < 0 && errno != EINTR) return false;
+  }
+}
+
+bool TimedInput::AwaitUnmap(std::uint32_t window, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!unmapped_.contains(window)) {
+    if (!Read(end)) return false;
+  }
+  unmapped_.erase(window);
+  return true;
+}
+
+bool TimedInput::AwaitFocus(std::uint32_t window, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (true) {
+    const auto focus = Own(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    if (!focus) return false;
+    if (focus->focus == window) return true;
+    if (!Read(end)) return false;  // the next change of the focus, or any other news
   }
 }
 

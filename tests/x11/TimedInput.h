@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <set>
 
 struct xcb_connection_t;
 
@@ -24,11 +25,15 @@ class TimedInput {
   bool Connected() const { return xtest_; }
 
   // From now on the server tells this connection when window leaves the
-  // screen; false when there is no such window.
-  bool WatchUnmap(std::uint32_t window);
-  // Waits for the server to tell that window has left the screen; false
-  // when it has not within the time.
+  // screen, and when the keyboard focus comes to it or leaves it; false
+  // when there is no such window.
+  bool Watch(std::uint32_t window);
+  // Waits for the server to tell that window, watched, has left the screen;
+  // false when it has not within the time.
   bool AwaitUnmap(std::uint32_t window, std::chrono::milliseconds limit = std::chrono::seconds(10));
+  // Waits until window, watched, has the keyboard focus; false when it has
+  // not within the time.
+  bool AwaitFocus(std::uint32_t window, std::chrono::milliseconds limit = std::chrono::seconds(10));
 
   // The pointer to a place on the screen.
   void MoveTo(QPoint at);
@@ -44,8 +49,12 @@ class TimedInput {
 
  private:
   void Fake(std::uint8_t type, std::uint8_t detail, QPoint at = {});
+  // Takes in the events that have come, waiting for the first of them
+  // until end at most; false once the time is up or the connection broken.
+  bool Read(std::chrono::steady_clock::time_point end);
 
   xcb_connection_t* connection_ = nullptr;
   std::uint32_t root_ = 0;
   bool xtest_ = false;
+  std::set<std::uint32_t> unmapped_;  // watched windows the server said left the screen
 };
