@@ -223,18 +223,11 @@ class Program : public ::testing::Test {
     ASSERT_TRUE(DrawAndWaitFor([&] { return Shows(bytes); })) << "the screen does not show the file's words";
   }
 
-  // On Xvfb, with no window manager, the first click on Draw just after the
-  // file dialog has gone is now and then not answered (about one run in
-  // three of this suite when it has a first click only, and never on the
-  // Wayland compositor); the cause is not known yet. So Draw is clicked
-  // again until drawn() holds; a second Draw draws the same frame.
+  // Clicks Draw once and waits until drawn() holds.
   template <typename Condition>
   bool DrawAndWaitFor(Condition drawn) {
-    for (int attempt = 0; attempt < 10; ++attempt) {
-      Click({312 + 32, 40 + 12});  // Draw
-      if (WaitUntil(drawn, 1500)) return true;
-    }
-    return false;
+    Click({312 + 32, 40 + 12});  // Draw
+    return WaitUntil(drawn);
   }
 
   // With the fine bar at shift, the picture starts at word shift.
