@@ -35,11 +35,12 @@ bool PartOf(const QWidget* widget, const QWidget* dialog) {
 
 // A popup takes the display server's pointer and keyboard for itself while
 // it is up. Enter in the name field with its completion list up reaches the
-// field through the list and accepts the dialog, and Qt 6.4 then leaves the
+// field through the list and accepts the dialog; Qt 6.4 then leaves the
 // list up until the dialog object goes, milliseconds after the dialog has
-// left the screen: a click or key in that time went to the list's window,
-// and Qt dropped it. So the dialog takes down any popup of its own before
-// it goes, however it is closed.
+// left the screen, and Qt 6.8 takes it down as the field is hidden, but
+// only after the dialog's own window: a click or key in that time went to
+// the list's window, and Qt dropped it. So the dialog takes down any popup
+// of its own before it goes, however it is closed.
 class FileDialog : public QFileDialog {
  public:
   using QFileDialog::QFileDialog;
