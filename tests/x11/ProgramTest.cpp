@@ -34,6 +34,7 @@
 #include "Frame.h"
 #include "Openbox.h"
 #include "ReadoutText.h"
+#include "RunTool.h"
 #include "ScreenChecks.h"
 #include "TempDir.h"
 #include "TimedInput.h"
@@ -47,15 +48,10 @@ using testing_support::WaitUntil;
 
 namespace {
 
-// Runs xdotool and returns what it printed.
+// Runs xdotool and returns what it printed, nothing where it failed.
 QString XDoTool(const QStringList& arguments) {
-  QProcess tool;
-  tool.start(QStringLiteral("xdotool"), arguments);
-  if (!tool.waitForFinished(20000)) {
-    tool.kill();
-    return {};
-  }
-  return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+  return QString::fromUtf8(testing_support::RunTool(QStringLiteral("xdotool"), arguments).value_or(QByteArray()))
+      .trimmed();
 }
 
 // The place and size of a window on the screen, its inside alone where a
