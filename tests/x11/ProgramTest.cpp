@@ -759,6 +759,53 @@ TEST(ProgramWithDisplay, StartsWithThePlatformNamed) {
   viewer.waitForFinished();
 }
 
+// Started with arguments, which it has no use for: the window comes up all
+// the same, one line on stderr names what was left after Qt took its own
+// options and tells how a file is opened, and the program ends with exit
+// code 0 when its window is closed. Qt's options alone draw no line.
+struct StartedWith {
+  const char* name;
+  QStringList arguments;  // "{live}" is the tests' display
+  const char* named;      // what the line names, or nothing for no line
+};
+
+void PrintTo(const StartedWith& c, std::ostream* out) { *out << c.name; }
+
+class ProgramStartedWith : public ::testing::TestWithParam<StartedWith> {};
+
+TEST_P(ProgramStartedWith, ShowsTheWindowAndNamesWhatItIgnoredInOneLine) {
+  QStringList arguments = GetParam().arguments;
+  arguments.replaceInStrings(QStringLiteral("{live}"), qEnvironmentVariable("DISPLAY"));
+  QProcess viewer;
+  viewer.setProcessEnvironment(EnvironmentWith({"live", {{"DISPLAY", "{live}"}}, {}, ""}));
+  viewer.start(QStringLiteral(GBAVIEW_EXECUTABLE), arguments);
+  ASSERT_TRUE(viewer.waitForStarted());
+  const QString window = XDoTool({"search", "--sync", "--onlyvisible", "--pid", QString::number(viewer.processId()),
+                                  "--name", "^Form1$"});
+  EXPECT_FALSE(window.isEmpty()) << "no window came up";
+  EXPECT_EQ(viewer.state(), QProcess::Running);
+  ASSERT_TRUE(!window.isEmpty() && AskToClose(window));
+  ASSERT_TRUE(viewer.waitForFinished(10000)) << "the window stayed";
+  EXPECT_EQ(viewer.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(viewer.exitCode(), 0);
+  // All that it said in its run.
+  const std::string expected = GetParam().named[0] == '\0'
+                                   ? std::string()
+                                   : std::string("gbaview: takes no arguments and ignored ") + GetParam().named +
+                                         "; open a file with Open File, or drop it on the window\n";
+  EXPECT_EQ(viewer.readAllStandardError().toStdString(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, ProgramStartedWith,
+    ::testing::Values(StartedWith{"Help", {"--help"}, "--help"}, StartedWith{"AFile", {"file.bin"}, "file.bin"},
+                      StartedWith{"QtsPlatformAndAFile", {"-platform", "xcb", "my file.bin", "-v"},
+                                  "\"my file.bin\" -v"},
+                      StartedWith{"QtsPlatformAlone", {"-platform", "xcb"}, ""},
+                      StartedWith{"QtsOwnOptionsAlone", {"--platform", "xcb", "-style", "Fusion", "-display", "{live}"},
+                                  ""}),
+    [](const auto& test) { return std::string(test.param.name); });
+
 }  // namespace
 
 namespace {
