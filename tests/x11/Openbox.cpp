@@ -37,8 +37,8 @@ bool Managed() {
   if (!atom || atom->atom == XCB_ATOM_NONE) return false;
   const auto named = [&](xcb_window_t window) -> xcb_window_t {
     const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> property(
-        xcb_get_property_reply(connection.x, xcb_get_property(connection.x, 0, window, atom->atom, XCB_ATOM_WINDOW, 0, 1),
-                               nullptr),
+        xcb_get_property_reply(
+            connection.x, xcb_get_property(connection.x, 0, window, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr),
         &std::free);
     if (!property || xcb_get_property_value_length(property.get()) != 4) return XCB_WINDOW_NONE;
     return *static_cast<const xcb_window_t*>(xcb_get_property_value(property.get()));

@@ -4,10 +4,8 @@
 #pragma once
 
 #include <QProcess>
-#include <QString>
 
 #include <cstdint>
-#include <memory>
 
 #include "TempDir.h"
 

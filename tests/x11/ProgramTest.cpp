@@ -83,7 +83,8 @@ QStringList ViewableWindowsOf(qint64 pid) {
   xcb_connection_t* connection = x11->connection();
   constexpr const char* kPid = "_NET_WM_PID";
   const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
-      xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, static_cast<std::uint16_t>(std::strlen(kPid)), kPid), nullptr),
+      xcb_intern_atom_reply(
+          connection, xcb_intern_atom(connection, 1, static_cast<std::uint16_t>(std::strlen(kPid)), kPid), nullptr),
       &std::free);
   if (!atom || atom->atom == XCB_ATOM_NONE) return {};
   QStringList found;
@@ -198,6 +199,16 @@ class Program : public ::testing::Test {
         << "the dialog's file name field never took the focus";
   }
 
+  // Waits until the dialog's name field holds the path typed, where the
+  // screen reader's view tells it.
+  void ExpectTyped(const std::string& path) {
+    if (!sessionBus) return;
+    AtSpi screenReader;
+    ASSERT_TRUE(screenReader.Connect()) << "no accessibility bus";
+    ASSERT_TRUE(WaitUntil([&] { return screenReader.HoldsText("text", QString::fromStdString(path)); }, 5000))
+        << "the path typed never arrived in the name field";
+  }
+
   // Opens path through the real file dialog, typed in as a person would.
   void OpenThroughDialog(const std::string& path) {
     QStringList before;
@@ -205,6 +216,8 @@ class Program : public ::testing::Test {
     if (HasFatalFailure()) return;
     const QString dialog = NewWindow(before);
     XDoTool({"type", "--delay", "2", QString::fromStdString(path)});
+    ExpectTyped(path);
+    if (HasFatalFailure()) return;
     XDoTool({"key", "Return"});
     // A message box may come up as soon as the dialog has gone.
     const bool closed = WaitUntil([&] { return !VisibleWindows().contains(dialog); });
@@ -651,6 +664,8 @@ TEST_P(ProgramRightAfterTheDialog, DrawsTheFileAtEveryTry) {
     // over it.
     XDoTool({"key", "ctrl+a"});
     XDoTool({"type", "--delay", "2", QString::fromStdString(path)});
+    ExpectTyped(path);
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(WaitUntil([&] { return CompletionListUp(before, QString::number(dialog)); }))
         << "no completion list came up";
     input.MoveTo(OnScreen({312 + 32, 40 + 12}));  // over Draw, where the dialog may stand still
