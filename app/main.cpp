@@ -1,6 +1,11 @@
 // The program: one window, the event loop, and exit code 0 when it closes.
 #include <QIcon>
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "CommandLine.h"
 #include "DisplayCheck.h"
 #include "SessionBus.h"
 #include "TApplication.h"
@@ -9,8 +14,14 @@
 int main(int argc, char** argv) {
   KeepDBusFromStartingASessionBus();  // none started where there is none
   DisplayCheck display;  // no display to be reached: one line, exit code 1
-  TApplication application(argc, argv);
+  TApplication application(argc, argv);  // takes Qt's own options out of argv
   display.Reached();
+  // Anything else is named in one line, and the window starts all the same.
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+  if (const std::string said = viewer::IgnoredArgumentsLine(arguments); !said.empty()) {
+    std::fprintf(stderr, "%s\n", said.c_str());
+  }
   application.setWindowIcon(QIcon(QStringLiteral(":/gbaview.png")));
   TForm1 form;
   form.show();

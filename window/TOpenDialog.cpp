@@ -1,5 +1,6 @@
 #include "TOpenDialog.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QStringList>
 #include <QWidget>
@@ -21,6 +22,39 @@ QStringList NameFilters(const QString& filter) {
   return filters;
 }
 
+// Whether widget is part of dialog: within it, or standing in for a part
+// of it, as the completion list of its name field does, which Qt makes a
+// window of its own, with the field as its focus proxy.
+bool PartOf(const QWidget* widget, const QWidget* dialog) {
+  for (; widget; widget = widget->parentWidget()) {
+    if (widget == dialog) return true;
+    if (widget->focusProxy() && PartOf(widget->focusProxy(), dialog)) return true;
+  }
+  return false;
+}
+
+// A popup takes the display server's pointer and keyboard for itself while
+// it is up. Enter in the name field with its completion list up reaches the
+// field through the list and accepts the dialog; Qt 6.4 then leaves the
+// list up until the dialog object goes, milliseconds after the dialog has
+// left the screen, and Qt 6.8 takes it down as the field is hidden, but
+// only after the dialog's own window: a click or key in that time went to
+// the list's window, and Qt dropped it. So the dialog takes down any popup
+// of its own before it goes, however it is closed.
+class FileDialog : public QFileDialog {
+ public:
+  using QFileDialog::QFileDialog;
+
+  void done(int result) override {
+    while (QWidget* popup = QApplication::activePopupWidget()) {
+      if (!PartOf(popup, this)) break;
+      popup->hide();
+      if (QApplication::activePopupWidget() == popup) break;
+    }
+    QFileDialog::done(result);
+  }
+};
+
 }  // namespace
 
 TOpenDialog::TOpenDialog(QWidget* parent) : QObject(parent), owner_(parent) {}
@@ -34,7 +68,7 @@ bool TOpenDialog::Execute() {
 
 std::optional<QString> TOpenDialog::RunModal() const {
   const QtDialogSettingsKept unchanged;  // declared first, so it goes after the dialog
-  QFileDialog dialog(owner_);
+  FileDialog dialog(owner_);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::AnyFile);  // a typed name is taken as it is
   const QStringList filters = NameFilters(filter_);

@@ -81,13 +81,11 @@ inline std::string StartSessionBus(pid_t& pid, const std::filesystem::path& runt
 
 namespace testing_support {
 
-// A private Xvfb with one screen of 1920 x 1200 at 24 bits (room for the
-// window at twice its size), reached by no
-// network; returns its display's name (":<n>"), or nothing when it did not
-// come up.
+// The tests' private Xvfb, as scripts/with-xvfb starts it (GBAVIEW_WITH_XVFB
+// names that script), reached by no network; returns its display's name
+// (":<n>"), or nothing when it did not come up.
 inline std::string StartXvfb(pid_t& pid) {
-  const std::string display = StartServer(
-      pid, {"Xvfb", "-displayfd", "{fd}", "-screen", "0", "1920x1200x24", "-nolisten", "tcp"});
+  const std::string display = StartServer(pid, {GBAVIEW_WITH_XVFB, "--server", "{fd}"});
   return display.empty() ? std::string() : ":" + display;
 }
 

@@ -2,7 +2,6 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QProcess>
 
 #include <cstdlib>
 #include <fcntl.h>
@@ -13,6 +12,7 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "RunTool.h"
 #include "ServerProcess.h"
 
 namespace {
@@ -32,21 +32,6 @@ constexpr const char* kConfig =
     "for_window [title=\".*\"] floating enable\n"
     "for_window [title=\"^Form1$\"] move position 100 100\n"
     "exec echo \"$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY $SWAYSOCK\" >&$SWAY_READY_FD\n";
-
-// Runs a tool of the compositor's and returns what it printed, or nothing
-// when it failed.
-std::optional<QByteArray> Run(const QString& program, const QStringList& arguments) {
-  QProcess tool;
-  tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  tool.start(program, arguments);
-  if (!tool.waitForFinished(20000)) {
-    tool.kill();
-    tool.waitForFinished();
-    return std::nullopt;
-  }
-  if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) return std::nullopt;
-  return tool.readAllStandardOutput();
-}
 
 std::string Tail(const std::filesystem::path& log) {
   std::ifstream in(log);
@@ -130,7 +115,7 @@ bool Sway::Start(std::string& error) {
 
 QList<ShownWindow> WindowsOf(qint64 pid) {
   QList<ShownWindow> found;
-  const auto tree = Run(QStringLiteral("swaymsg"), {"-r", "-t", "get_tree"});
+  const auto tree = testing_support::RunTool(QStringLiteral("swaymsg"), {"-r", "-t", "get_tree"});
   if (tree) CollectWindows(QJsonDocument::fromJson(*tree).object(), pid, found);
   return found;
 }
@@ -143,7 +128,7 @@ bool AskToClose(qint64 pid, const QString& title) {
 QImage Screenshot(const QRect& area) {
   const QString region =
       QStringLiteral("%1,%2 %3x%4").arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height());
-  const auto picture = Run(QStringLiteral("grim"), {"-g", region, "-t", "ppm", "-"});
+  const auto picture = testing_support::RunTool(QStringLiteral("grim"), {"-g", region, "-t", "ppm", "-"});
   if (!picture) return {};
   return QImage::fromData(*picture, "PPM").convertToFormat(QImage::Format_RGB32);
 }

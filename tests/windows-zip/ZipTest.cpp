@@ -20,6 +20,7 @@
 
 #include "DisplayConversion.h"
 #include "Frame.h"
+#include "RunTool.h"
 #include "ScreenChecks.h"
 #include "TempDir.h"
 #include "WineSession.h"
@@ -31,21 +32,11 @@ using testing_support::WinePrefix;
 
 namespace {
 
-// Runs a tool to its end within 60 s and gives what it printed.
-std::optional<QString> RunTool(const QString& tool, const QStringList& arguments) {
-  QProcess process;
-  process.start(tool, arguments);
-  if (!process.waitForFinished(60000)) {
-    process.kill();
-    process.waitForFinished();
-    return std::nullopt;
-  }
-  if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) return std::nullopt;
-  return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
+// xdotool's output, nothing where it failed or took a minute.
 QString XDoTool(const QStringList& arguments) {
-  return RunTool(QStringLiteral("xdotool"), arguments).value_or(QString());
+  return QString::fromUtf8(
+             testing_support::RunTool(QStringLiteral("xdotool"), arguments, 60000).value_or(QByteArray()))
+      .trimmed();
 }
 
 QStringList VisibleWindows() {
@@ -110,8 +101,8 @@ std::string WithoutWinesOwn(const std::string& lines) {
 
 TEST(Zip, RunsOnAFreshWindowsDrawsAFileAndLeavesNothingBehind) {
   TempDir work;
-  ASSERT_TRUE(RunTool(QStringLiteral("unzip"), {"-q", QStringLiteral(GBAVIEW_ZIP), "-d",
-                                           QString::fromStdString((work.path() / "unzipped").string())}))
+  ASSERT_TRUE(testing_support::RunTool(QStringLiteral("unzip"), {"-q", QStringLiteral(GBAVIEW_ZIP), "-d",
+                                           QString::fromStdString((work.path() / "unzipped").string())}, 60000))
       << "cannot unpack " << GBAVIEW_ZIP;
   const auto folder = work.path() / "unzipped" / GBAVIEW_ZIP_FOLDER;
   ASSERT_TRUE(std::filesystem::is_regular_file(folder / "gbaview.exe"));

@@ -10,15 +10,19 @@
 #include <QScreen>
 #include <QThread>
 
+#include <X11/keysym.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -28,9 +32,12 @@
 #include "AtSpi.h"
 #include "DisplayConversion.h"
 #include "Frame.h"
+#include "Openbox.h"
 #include "ReadoutText.h"
+#include "RunTool.h"
 #include "ScreenChecks.h"
 #include "TempDir.h"
+#include "TimedInput.h"
 
 using testing_support::CountingBytes;
 using testing_support::ExpectedAt;
@@ -43,28 +50,70 @@ namespace {
 
 constexpr const char* kPictureAsAWholeOnX11 = "The file's words drawn as colours, row after row";
 
-// Runs xdotool and returns what it printed.
+// Runs xdotool and returns what it printed, nothing where it failed.
 QString XDoTool(const QStringList& arguments) {
-  QProcess tool;
-  tool.start(QStringLiteral("xdotool"), arguments);
-  if (!tool.waitForFinished(20000)) {
-    tool.kill();
-    return {};
-  }
-  return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+  return QString::fromUtf8(testing_support::RunTool(QStringLiteral("xdotool"), arguments).value_or(QByteArray()))
+      .trimmed();
 }
 
-// The place and size of a window on the screen.
+// The place and size of a window on the screen, its inside alone where a
+// window manager has framed it. (xdotool's getwindowgeometry counts the
+// frame's offset twice.)
 QRect Geometry(const QString& window) {
-  QRect geometry;
-  for (const QString& line : XDoTool({"getwindowgeometry", "--shell", window}).split('\n')) {
-    const int value = line.section('=', 1).toInt();
-    if (line.startsWith("X=")) geometry.moveLeft(value);
-    if (line.startsWith("Y=")) geometry.moveTop(value);
-    if (line.startsWith("WIDTH=")) geometry.setWidth(value);
-    if (line.startsWith("HEIGHT=")) geometry.setHeight(value);
+  const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (!x11) return {};
+  xcb_connection_t* connection = x11->connection();
+  const auto id = static_cast<xcb_window_t>(window.toUInt());
+  const std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> size(
+      xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr), &std::free);
+  if (!size) return {};
+  const std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> place(
+      xcb_translate_coordinates_reply(connection, xcb_translate_coordinates(connection, id, size->root, 0, 0),
+                                      nullptr),
+      &std::free);
+  if (!place) return {};
+  return {place->dst_x, place->dst_y, size->width, size->height};
+}
+
+// The windows on the screen that the process pid made (that carry its id
+// in _NET_WM_PID, as Qt's windows do), top-level and framed ones alike, in
+// the order of the window tree. (xdotool's search for a process's windows
+// takes in a window manager's frames, which carry no process id.)
+QStringList ViewableWindowsOf(qint64 pid) {
+  const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (!x11) return {};
+  xcb_connection_t* connection = x11->connection();
+  constexpr const char* kPid = "_NET_WM_PID";
+  const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+      xcb_intern_atom_reply(
+          connection, xcb_intern_atom(connection, 1, static_cast<std::uint16_t>(std::strlen(kPid)), kPid), nullptr),
+      &std::free);
+  if (!atom || atom->atom == XCB_ATOM_NONE) return {};
+  QStringList found;
+  std::vector<xcb_window_t> pending{xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root};
+  while (!pending.empty()) {
+    const xcb_window_t window = pending.front();
+    pending.erase(pending.begin());
+    const std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr),
+        &std::free);
+    if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) continue;
+    const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> owner(
+        xcb_get_property_reply(connection,
+                               xcb_get_property(connection, 0, window, atom->atom, XCB_ATOM_CARDINAL, 0, 1), nullptr),
+        &std::free);
+    if (owner && xcb_get_property_value_length(owner.get()) == 4 &&
+        *static_cast<const std::uint32_t*>(xcb_get_property_value(owner.get())) == pid) {
+      found << QString::number(window);
+      continue;  // what stands in the program's window is the program's own
+    }
+    const std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+        xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr), &std::free);
+    if (!tree) continue;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    pending.insert(pending.end(), children, children + xcb_query_tree_children_length(tree.get()));
   }
-  return geometry;
+  return found;
 }
 
 class Program : public ::testing::Test {
@@ -80,9 +129,18 @@ class Program : public ::testing::Test {
       unset << QStringLiteral("DBUS_SESSION_BUS_ADDRESS");
       extra.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(runtime.path().string()));
     }
+    if (windowManager) {
+      openbox = std::make_unique<Openbox>();
+      ASSERT_TRUE(openbox->Start()) << "openbox did not come up (scripts/install-deps installs it)";
+    }
     ASSERT_TRUE(testing_support::StartProgram(viewer, GBAVIEW_EXECUTABLE, home.path(), extra, unset));
     window = XDoTool({"search", "--sync", "--name", "^Form1$"}).section('\n', 0, 0);
     ASSERT_FALSE(window.isEmpty());
+    // The window manager moves the window into a frame of its own.
+    if (windowManager) {
+      ASSERT_TRUE(WaitUntil([&] { return Openbox::FrameOf(window.toUInt()) && VisibleWindows().contains(window); }))
+          << "the window manager never framed the window";
+    }
     origin = Geometry(window).topLeft();
   }
 
@@ -95,6 +153,7 @@ class Program : public ::testing::Test {
     // the pointer is at 0,0 already, xdotool waits for a move that never
     // comes.)
     XDoTool({"mousemove", "0", "0"});
+    openbox.reset();
   }
 
   // A place in the window in its own (logical) pixels, as the screen has it.
@@ -114,8 +173,11 @@ class Program : public ::testing::Test {
   // keys; before is what the viewer showed until then.
   void ShowTheDialog(QStringList& before) {
     // Clicks are lost until the window has painted itself once.
-    const QRgb white = Rgb16ToRgb32(viewer::kWhitePixel);
-    ASSERT_TRUE(WaitUntil([&] { return Picture().pixel(128, 128) == white; })) << "never painted";
+    if (!painted) {
+      const QRgb white = Rgb16ToRgb32(viewer::kWhitePixel);
+      ASSERT_TRUE(WaitUntil([&] { return Picture().pixel(128, 128) == white; })) << "never painted";
+      painted = true;
+    }
     before = VisibleWindows();
     Click({312 + 32, 8 + 12});  // Open File
     QString dialog;
@@ -139,6 +201,16 @@ class Program : public ::testing::Test {
         << "the dialog's file name field never took the focus";
   }
 
+  // Waits until the dialog's name field holds the path typed, where the
+  // screen reader's view tells it.
+  void ExpectTyped(const std::string& path) {
+    if (!sessionBus) return;
+    AtSpi screenReader;
+    ASSERT_TRUE(screenReader.Connect()) << "no accessibility bus";
+    ASSERT_TRUE(WaitUntil([&] { return screenReader.HoldsText("text", QString::fromStdString(path)); }, 5000))
+        << "the path typed never arrived in the name field";
+  }
+
   // Opens path through the real file dialog, typed in as a person would.
   void OpenThroughDialog(const std::string& path) {
     QStringList before;
@@ -146,6 +218,8 @@ class Program : public ::testing::Test {
     if (HasFatalFailure()) return;
     const QString dialog = NewWindow(before);
     XDoTool({"type", "--delay", "2", QString::fromStdString(path)});
+    ExpectTyped(path);
+    if (HasFatalFailure()) return;
     XDoTool({"key", "Return"});
     // A message box may come up as soon as the dialog has gone.
     const bool closed = WaitUntil([&] { return !VisibleWindows().contains(dialog); });
@@ -160,18 +234,11 @@ class Program : public ::testing::Test {
     ASSERT_TRUE(DrawAndWaitFor([&] { return Shows(bytes); })) << "the screen does not show the file's words";
   }
 
-  // On Xvfb, with no window manager, the first click on Draw just after the
-  // file dialog has gone is now and then not answered (about one run in
-  // three of this suite when it has a first click only, and never on the
-  // Wayland compositor); the cause is not known yet. So Draw is clicked
-  // again until drawn() holds; a second Draw draws the same frame.
+  // Clicks Draw once and waits until drawn() holds.
   template <typename Condition>
   bool DrawAndWaitFor(Condition drawn) {
-    for (int attempt = 0; attempt < 10; ++attempt) {
-      Click({312 + 32, 40 + 12});  // Draw
-      if (WaitUntil(drawn, 1500)) return true;
-    }
-    return false;
+    Click({312 + 32, 40 + 12});  // Draw
+    return WaitUntil(drawn);
   }
 
   // With the fine bar at shift, the picture starts at word shift.
@@ -189,10 +256,7 @@ class Program : public ::testing::Test {
     return shown;
   }
 
-  QStringList VisibleWindows() {
-    return XDoTool({"search", "--onlyvisible", "--pid", QString::number(viewer.processId()), ""})
-        .split('\n', Qt::SkipEmptyParts);
-  }
+  QStringList VisibleWindows() { return ViewableWindowsOf(viewer.processId()); }
 
   // A window of the viewer's that is shown now and was not before: a dialog.
   QString NewWindow(const QStringList& before) {
@@ -216,12 +280,15 @@ class Program : public ::testing::Test {
   double scale = 1;  // QT_SCALE_FACTOR for the viewer
   QProcessEnvironment startWith;  // more of the viewer's environment
   bool sessionBus = true;  // the tests' own, or none at all
+  bool windowManager = false;  // openbox, or none as on a bare X server
+  std::unique_ptr<Openbox> openbox;
   TempDir home;
   TempDir runtime;  // the runtime folder where there is no session bus
   TempDir files;  // the files a test opens
   QProcess viewer;
   QString window;
   QPoint origin;
+  bool painted = false;  // the window has shown its white picture
 };
 
 TEST_F(Program, OpensAFileThroughTheDialogAndDrawsItOnScreen) {
@@ -588,6 +655,107 @@ TEST_F(Program, ScreenReaderMeetsTheControlsStraightUnderAFrameNamedForm1) {
   }
 }
 
+// A person who presses Enter in the file dialog and acts at once: the path
+// was typed into the dialog's name field, which has its completion list up
+// as it is typed; then Enter, and a set time after the dialog has left the
+// screen, a click on Draw, or Tab and Space, which take the focus from Open
+// File on to Draw and press it. Every one of the tries in a row draws the
+// file just opened. No try is made again. Under a window manager the
+// dialog leaves the screen with the manager's frame of it, which goes once
+// the manager has heard that the dialog went; and keys reach the window
+// once the manager has handed the keyboard back to it, which it does just
+// as late: until then they go to the manager.
+struct RightAfterTheDialog {
+  const char* name;
+  bool windowManager;
+  std::chrono::milliseconds after;  // from the dialog's going to the input
+  enum { kClickOnDraw, kTabAndSpace } input;
+};
+
+void PrintTo(const RightAfterTheDialog& c, std::ostream* out) { *out << c.name; }
+
+class ProgramRightAfterTheDialog : public Program, public ::testing::WithParamInterface<RightAfterTheDialog> {
+ protected:
+  void SetUp() override {
+    windowManager = GetParam().windowManager;
+    Program::SetUp();
+  }
+
+  // A window of the viewer's besides the window and the dialog: the
+  // completion list, Qt's popup, which holds the server's pointer and
+  // keyboard while it is up.
+  bool CompletionListUp(const QStringList& before, const QString& dialog) {
+    for (const QString& id : VisibleWindows()) {
+      if (id != dialog && !before.contains(id)) return true;
+    }
+    return false;
+  }
+};
+
+constexpr int kTries = 30;
+
+TEST_P(ProgramRightAfterTheDialog, DrawsTheFileAtEveryTry) {
+  const RightAfterTheDialog& c = GetParam();
+  TimedInput input;
+  ASSERT_TRUE(input.Connected()) << "no XTEST on the tests' X server";
+  const auto main = static_cast<std::uint32_t>(window.toUInt());
+  ASSERT_TRUE(input.Watch(main));
+  int lost = 0;
+  for (int attempt = 0; attempt < kTries; ++attempt) {
+    SCOPED_TRACE(::testing::Message() << "try " << attempt + 1);
+    const auto bytes = testing_support::RandomBytes(0x20000, static_cast<unsigned>(attempt + 1));
+    const std::string path = files.Write("try" + std::to_string(attempt + 1) + ".bin", bytes);
+    QStringList before;
+    ShowTheDialog(before);
+    if (HasFatalFailure()) return;
+    const auto dialog = static_cast<std::uint32_t>(NewWindow(before).toUInt());
+    ASSERT_TRUE(input.Watch(dialog));
+    const std::uint32_t frame = windowManager ? Openbox::FrameOf(dialog) : 0;
+    if (windowManager) {
+      ASSERT_TRUE(frame != 0 && input.Watch(frame)) << "the dialog stands in no frame";
+    }
+    // The dialog names the file opened last; a person selects it and types
+    // over it.
+    XDoTool({"key", "ctrl+a"});
+    XDoTool({"type", "--delay", "2", QString::fromStdString(path)});
+    ExpectTyped(path);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(WaitUntil([&] { return CompletionListUp(before, QString::number(dialog)); }))
+        << "no completion list came up";
+    input.MoveTo(OnScreen({312 + 32, 40 + 12}));  // over Draw, where the dialog may stand still
+    ASSERT_TRUE(input.Key(XK_Return));
+    ASSERT_TRUE(input.AwaitUnmap(dialog)) << "the dialog stayed";
+    if (frame) {
+      ASSERT_TRUE(input.AwaitUnmap(frame)) << "the dialog's frame stayed";
+    }
+    if (c.input == RightAfterTheDialog::kClickOnDraw) {
+      TimedInput::Pause(c.after);
+      input.Click();
+    } else {
+      if (windowManager) {
+        ASSERT_TRUE(input.AwaitFocus(main)) << "the keyboard never came back to the window";
+      }
+      TimedInput::Pause(c.after);
+      ASSERT_TRUE(input.Key(XK_Tab));
+      ASSERT_TRUE(input.Key(XK_space));
+    }
+    const bool answered = WaitUntil([&] { return Shows(bytes); }, 5000);
+    if (!answered) ++lost;
+    EXPECT_TRUE(answered) << "not drawn (" << lost << " of " << attempt + 1 << " tries so far)";
+  }
+}
+
+using std::chrono_literals::operator""ms;
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, ProgramRightAfterTheDialog,
+    ::testing::Values(
+        RightAfterTheDialog{"ClickAt0msNoWindowManager", false, 0ms, RightAfterTheDialog::kClickOnDraw},
+        RightAfterTheDialog{"ClickAfter10msNoWindowManager", false, 10ms, RightAfterTheDialog::kClickOnDraw},
+        RightAfterTheDialog{"ClickAfter10msOpenbox", true, 10ms, RightAfterTheDialog::kClickOnDraw},
+        RightAfterTheDialog{"KeysAt0msNoWindowManager", false, 0ms, RightAfterTheDialog::kTabAndSpace},
+        RightAfterTheDialog{"KeysAt0msOpenbox", true, 0ms, RightAfterTheDialog::kTabAndSpace}),
+    [](const auto& test) { return std::string(test.param.name); });
+
 }  // namespace
 
 namespace {
@@ -659,6 +827,53 @@ TEST(ProgramWithDisplay, StartsWithThePlatformNamed) {
   viewer.kill();
   viewer.waitForFinished();
 }
+
+// Started with arguments, which it has no use for: the window comes up all
+// the same, one line on stderr names what was left after Qt took its own
+// options and tells how a file is opened, and the program ends with exit
+// code 0 when its window is closed. Qt's options alone draw no line.
+struct StartedWith {
+  const char* name;
+  QStringList arguments;  // "{live}" is the tests' display
+  const char* named;      // what the line names, or nothing for no line
+};
+
+void PrintTo(const StartedWith& c, std::ostream* out) { *out << c.name; }
+
+class ProgramStartedWith : public ::testing::TestWithParam<StartedWith> {};
+
+TEST_P(ProgramStartedWith, ShowsTheWindowAndNamesWhatItIgnoredInOneLine) {
+  QStringList arguments = GetParam().arguments;
+  arguments.replaceInStrings(QStringLiteral("{live}"), qEnvironmentVariable("DISPLAY"));
+  QProcess viewer;
+  viewer.setProcessEnvironment(EnvironmentWith({"live", {{"DISPLAY", "{live}"}}, {}, ""}));
+  viewer.start(QStringLiteral(GBAVIEW_EXECUTABLE), arguments);
+  ASSERT_TRUE(viewer.waitForStarted());
+  const QString window = XDoTool({"search", "--sync", "--onlyvisible", "--pid", QString::number(viewer.processId()),
+                                  "--name", "^Form1$"});
+  EXPECT_FALSE(window.isEmpty()) << "no window came up";
+  EXPECT_EQ(viewer.state(), QProcess::Running);
+  ASSERT_TRUE(!window.isEmpty() && AskToClose(window));
+  ASSERT_TRUE(viewer.waitForFinished(10000)) << "the window stayed";
+  EXPECT_EQ(viewer.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(viewer.exitCode(), 0);
+  // All that it said in its run.
+  const std::string expected = GetParam().named[0] == '\0'
+                                   ? std::string()
+                                   : std::string("gbaview: takes no arguments and ignored ") + GetParam().named +
+                                         "; open a file with Open File, or drop it on the window\n";
+  EXPECT_EQ(viewer.readAllStandardError().toStdString(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, ProgramStartedWith,
+    ::testing::Values(StartedWith{"Help", {"--help"}, "--help"}, StartedWith{"AFile", {"file.bin"}, "file.bin"},
+                      StartedWith{"QtsPlatformAndAFile", {"-platform", "xcb", "my file.bin", "-v"},
+                                  "\"my file.bin\" -v"},
+                      StartedWith{"QtsPlatformAlone", {"-platform", "xcb"}, ""},
+                      StartedWith{"QtsOwnOptionsAlone", {"--platform", "xcb", "-style", "Fusion", "-display", "{live}"},
+                                  ""}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 

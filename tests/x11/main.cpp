@@ -1,6 +1,7 @@
 // These tests run the real program on a real X server: a private Xvfb that
-// lives as long as the test run. The test itself talks to the same server to
-// read the screen back.
+// lives as long as the test run, with a session bus of its own; ctest runs
+// each test alone in a run of its own, so that they run side by side. The
+// test itself talks to the same server to read the screen back.
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
@@ -18,6 +19,9 @@ using testing_support::StopServer;
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  // The list of the tests, which ctest takes to run each on its own, needs
+  // no server.
+  if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
   pid_t xvfb = -1;
   const std::string display = StartXvfb(xvfb);
   // A session bus of the tests' own, on which the accessibility bus that
