@@ -122,7 +122,7 @@ QList<ShownWindow> WindowsOf(qint64 pid) {
 
 bool AskToClose(qint64 pid, const QString& title) {
   const QString criteria = QStringLiteral("[pid=%1 title=\"^%2$\"]").arg(pid).arg(title);
-  return Run(QStringLiteral("swaymsg"), {criteria, QStringLiteral("kill")}).has_value();
+  return testing_support::RunTool(QStringLiteral("swaymsg"), {criteria, QStringLiteral("kill")}).has_value();
 }
 
 QImage Screenshot(const QRect& area) {
