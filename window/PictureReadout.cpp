@@ -75,20 +75,37 @@ void PictureReadout::Redrawn() {
 }
 
 bool PictureReadout::eventFilter(QObject* watched, QEvent* event) {
-#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
-  if (watched != picture_ && watched->isWindowType()) {
-    if (event->type() == QEvent::MouseMove) windowPointer_ = static_cast<QMouseEvent*>(event)->position();
-    return false;
-  }
+  if (watched->isWindowType()) return WindowEvent(event);
   if (watched == picture_ && event->type() == QEvent::Show && picture_->window()->windowHandle()) {
     picture_->window()->windowHandle()->installEventFilter(this);
   }
-#endif
   if (event->type() == QEvent::EnabledChange && watched == picture_ && !picture_->isEnabled()) Left();
   // A picture that takes no input, as while a file is read, tells nothing.
   if (!picture_->isEnabled()) return false;
   if (watched == picture_) return PictureEvent(event);
   return AroundEvent(event);
+}
+
+// The window's own pointer events, which come before any control's: where
+// the pointer is in the window, exactly; and a move off the picture's
+// pixels, or out of the window, leaves the picture, whichever control Qt
+// gives the move to. (The control around the picture, given its last
+// device pixels, hears nothing of a move from there on to another control
+// inside it.)
+bool PictureReadout::WindowEvent(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseMove:
+    case QEvent::Enter:
+      windowPointer_ = static_cast<QSinglePointEvent*>(event)->position();
+      if (event->type() == QEvent::MouseMove && pointerAt_ && !PixelAt(*windowPointer_)) Left();
+      return false;
+    case QEvent::Leave:
+      windowPointer_.reset();
+      if (pointerAt_) Left();
+      return false;
+    default:
+      return false;
+  }
 }
 
 bool PictureReadout::PictureEvent(QEvent* event) {
@@ -105,10 +122,8 @@ bool PictureReadout::PictureEvent(QEvent* event) {
     }
     case QEvent::Leave:
       // Qt also says the picture is left when the pointer goes on to the
-      // last device pixels that the control around passes on; only when no
-      // move on the picture follows in the same round of the event loop has
-      // the pointer left it.
-      leave_.start(0, this);
+      // last device pixels that the control around passes on.
+      if (!windowPointer_ || !PixelAt(*windowPointer_)) Left();
       return false;
     case QEvent::ToolTip: {
       // Qt gives the place of the rest rounded to logical pixels; the last
@@ -125,8 +140,7 @@ bool PictureReadout::PictureEvent(QEvent* event) {
 }
 
 // Events of the control around the picture that fall on the picture's own
-// device pixels; and the pointer leaving those pixels for the control
-// around, or leaving it.
+// device pixels.
 bool PictureReadout::AroundEvent(QEvent* event) {
   switch (event->type()) {
     case QEvent::MouseMove: {
@@ -148,9 +162,6 @@ bool PictureReadout::AroundEvent(QEvent* event) {
       if (PixelAt(inWindow)) ArrivedAt(inWindow, enter->globalPosition().toPoint());
       return false;
     }
-    case QEvent::Leave:
-      if (pointerAt_ && !picture_->underMouse()) Left();
-      return false;
     case QEvent::ToolTip:
       if (!pointerAt_ || !PixelAt(*pointerAt_)) return false;
       Rested(static_cast<QHelpEvent*>(event)->globalPos());
@@ -161,14 +172,11 @@ bool PictureReadout::AroundEvent(QEvent* event) {
 }
 
 void PictureReadout::timerEvent(QTimerEvent* event) {
-  if (event->timerId() == rest_.timerId()) {
-    rest_.stop();
-    // As Qt's own tooltips: only over the active window.
-    if (pointerAt_ && picture_->window()->isActiveWindow()) Rested(global_);
-  } else if (event->timerId() == leave_.timerId()) {
-    Left();
-  } else {
-    QObject::timerEvent(event);
+  if (event->timerId() != rest_.timerId()) return QObject::timerEvent(event);
+  rest_.stop();
+  // As Qt's own tooltips: over the active window, with no button held.
+  if (pointerAt_ && picture_->window()->isActiveWindow() && QGuiApplication::mouseButtons() == Qt::NoButton) {
+    Rested(global_);
   }
 }
 
@@ -178,7 +186,7 @@ void PictureReadout::timerEvent(QTimerEvent* event) {
 QPointF PictureReadout::InWindow(const QWidget* control, const QSinglePointEvent& event) const {
 #if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
   // Qt before 6.8 rounds the position it gives a control to whole logical
-  // pixels; the window's own move, which comes just before, has it exactly.
+  // pixels; the window's own event, which comes just before, has it exactly.
   if (windowPointer_ && event.type() == QEvent::MouseMove) return *windowPointer_;
 #endif
   return control->mapTo(control->window(), event.position());
@@ -204,7 +212,6 @@ QImage::Format PictureReadout::ScreenFormat() const {
 void PictureReadout::MovedTo(const QPointF& inWindow, const QPoint& global) {
   // Qt times the rest from a move itself.
   rest_.stop();
-  leave_.stop();
   pointerAt_ = inWindow;
   PointAt(PixelAt(inWindow), global);
 }
@@ -225,7 +232,6 @@ void PictureReadout::Rested(const QPoint& global) {
 
 void PictureReadout::Left() {
   rest_.stop();
-  leave_.stop();
   pointerAt_.reset();
   PointAt(std::nullopt, {});
 }

@@ -43,6 +43,7 @@ class PictureReadout : public QObject {
  private:
   class WheelNote;
 
+  bool WindowEvent(QEvent* event);
   bool PictureEvent(QEvent* event);
   bool AroundEvent(QEvent* event);
   // Where a pointer event of the picture or the control around it took
@@ -71,9 +72,6 @@ class PictureReadout : public QObject {
   std::optional<QPointF> pointerAt_;  // where in the window the pointer is on the picture
   std::optional<QPoint> pointed_;     // the pixel there
   QPoint global_;                     // and where it is on the screen
-#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
-  std::optional<QPointF> windowPointer_;  // the window's last move, exactly
-#endif
+  std::optional<QPointF> windowPointer_;  // where the pointer is in the window, exactly
   QBasicTimer rest_;                  // from an arrival to the rest, unless a move comes
-  QBasicTimer leave_;                 // from a leave to the end of its round of events
 };
