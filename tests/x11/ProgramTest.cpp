@@ -970,6 +970,31 @@ TEST_P(ScaledProgram, ReadoutNamesTheColourOnTheScreenPixelUnderThePointer) {
   EXPECT_TRUE(readout.match(tip->name).hasMatch()) << tip->name.toStdString();
 }
 
+// The last device row of the picture goes to the control around the
+// picture at a scale of 2 (and from Qt 6.8 at 1.5 too), which passes it on
+// to the readout. A move from there straight on to the fine bar below,
+// another control inside that one, ends the readout all the same.
+TEST_P(ScaledProgram, AMoveFromThePicturesLastDeviceRowOnToTheFineBarEndsTheReadout) {
+  const auto bytes = CountingBytes(0x20000);
+  OpenThroughDialog(files.Write("counting.bin", bytes));
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(DrawAndWaitFor([&] { return Picture().pixel(0, 0) == ExpectedAt(bytes, 0, 0, 0); }))
+      << "not drawn";
+  AtSpi screenReader;
+  ASSERT_TRUE(screenReader.Connect()) << "no accessibility bus";
+  const auto description = [&] {
+    const auto picture = screenReader.Find("graphic", "Picture");
+    return picture ? picture->description.toStdString() : std::string();
+  };
+  const int lastRow = qRound(256 * scale) - 1;
+  MoveToScreen(OnScreen({8, 8}) + QPoint(qRound(100 * scale), lastRow));
+  ASSERT_TRUE(WaitUntil([&] { return description() == ReadoutOf(2 * (255 * 240 + 100), bytes); }, 5000))
+      << description();
+  MoveTo({8 + 128, 272 + 8});  // the fine bar, in one move
+  EXPECT_TRUE(WaitUntil([&] { return description() == kPictureAsAWhole; }, 5000)) << description();
+  EXPECT_TRUE(WaitUntil([&] { return !screenReader.Find("tool tip").has_value(); }, 5000)) << "the tooltip stayed";
+}
+
 INSTANTIATE_TEST_SUITE_P(Scales, ScaledProgram, ::testing::Values(1.5, 2.0),
                          [](const auto& test) { return test.param == 2 ? std::string("x2") : std::string("x1_5"); });
 
