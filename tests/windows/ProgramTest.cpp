@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QUrl>
+#include <QtMath>
 
 #include <chrono>
 #include <map>
@@ -61,7 +62,17 @@ std::map<QString, QVariant> QtSettings() {
   return all;
 }
 
-QPoint CentreOf(const QWidget* widget) { return widget->mapToGlobal(widget->rect().center()); }
+// A point of a widget on the screen, in the system's own pixels: at a
+// display scale those are not Qt's logical ones.
+QPoint OnScreen(const QWidget* widget, QPointF at) {
+  const QWidget* window = widget->window();
+  POINT client{0, 0};
+  ::ClientToScreen(reinterpret_cast<HWND>(window->winId()), &client);
+  const QPointF device = (QPointF(widget->mapTo(window, QPoint(0, 0))) + at) * window->devicePixelRatio();
+  return QPoint(client.x, client.y) + QPoint(qFloor(device.x()), qFloor(device.y()));
+}
+
+QPoint CentreOf(const QWidget* widget) { return OnScreen(widget, QRectF(widget->rect()).center()); }
 
 std::vector<std::uint8_t> FileBytes(std::size_t size) { return testing_support::RandomBytes(size, 12345); }
 
@@ -221,7 +232,7 @@ TEST_F(ProgramTest, ReadoutTellsTheWordUnderThePointer) {
   };
   const QPoint last(239, 255);
   for (const QPoint pixel : {QPoint(37, 101), last}) {
-    MoveTo(form->Image1->mapToGlobal(pixel));
+    MoveTo(OnScreen(form->Image1, pixel));
     EXPECT_EQ(tipTells(pixel), "");
   }
   Key(VK_RIGHT);
