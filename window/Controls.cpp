@@ -8,6 +8,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QStyle>
 #include <QTimer>
 #include <QToolTip>
 #include <QWindow>
@@ -73,7 +74,8 @@ class TipThroughWheel : public QObject {
   bool tipWasUp_ = false;
 };
 
-TImage::TImage(QWidget* parent) : QWidget(parent), tipThroughWheel_(new TipThroughWheel(this)) {
+TImage::TImage(QWidget* parent)
+    : QWidget(parent), enteredRest_(new QTimer(this)), tipThroughWheel_(new TipThroughWheel(this)) {
   // paintEvent covers the whole control, so Qt need not clear it first.
   setAttribute(Qt::WA_OpaquePaintEvent);
   // The pixel under the pointer is followed even with no button down.
@@ -86,6 +88,16 @@ TImage::TImage(QWidget* parent) : QWidget(parent), tipThroughWheel_(new TipThrou
     parent->setMouseTracking(true);
     parent->installEventFilter(this);
   }
+  // Qt on Windows gives the move that brings the pointer into the window as
+  // an Enter alone, and its tooltip waits for a move; so a rest after that
+  // entry is timed here, as Qt times one after a move.
+  enteredRest_->setSingleShot(true);
+  connect(enteredRest_, &QTimer::timeout, this, [this] {
+    if (pointerAt_ && isActiveWindow() && QGuiApplication::mouseButtons() == Qt::NoButton &&
+        !QToolTip::isVisible()) {
+      RestedAt(*pointerAt_, pointer_);
+    }
+  });
   static const bool accessibilityInstalled =
       (QAccessible::installFactory(PictureAccessibilityFor), true);
   (void)accessibilityInstalled;
@@ -151,6 +163,10 @@ bool TImage::event(QEvent* event) {
   if (event->type() == QEvent::Show && window()->windowHandle()) {
     window()->windowHandle()->installEventFilter(this);
   }
+  if (event->type() == QEvent::Enter) {
+    const auto* enter = static_cast<QEnterEvent*>(event);
+    EnteredAt(windowPointer_.value_or(mapTo(window(), enter->position())), enter->globalPosition().toPoint());
+  }
   if (event->type() != QEvent::ToolTip) return QWidget::event(event);
   // The tooltip event gives the position rounded to logical pixels; the
   // last move gave it exactly.
@@ -166,7 +182,9 @@ bool TImage::event(QEvent* event) {
 bool TImage::eventFilter(QObject* watched, QEvent* event) {
   const auto type = event->type();
   if (watched == window()->windowHandle()) {
-    if (type == QEvent::MouseMove) windowPointer_ = static_cast<QMouseEvent*>(event)->position();
+    if (type == QEvent::MouseMove || type == QEvent::Enter) {
+      windowPointer_ = static_cast<QSinglePointEvent*>(event)->position();
+    }
     return false;
   }
   if (watched != parent()) return QWidget::eventFilter(watched, event);
@@ -202,9 +220,15 @@ QPointF TImage::InWindow(const QMouseEvent& move) const {
 }
 
 void TImage::MovedTo(const QPointF& inWindow, const QPoint& global) {
+  enteredRest_->stop();  // Qt times the rest after a move
   ++moves_;
   pointerAt_ = inWindow;
   PointAt(PixelAt(inWindow), global);
+}
+
+void TImage::EnteredAt(const QPointF& inWindow, const QPoint& global) {
+  MovedTo(inWindow, global);
+  enteredRest_->start(style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay, nullptr, this));
 }
 
 void TImage::RestedAt(const QPointF& inWindow, const QPoint& global) {
@@ -227,6 +251,7 @@ void TImage::leaveEvent(QEvent* event) {
 }
 
 void TImage::Left() {
+  enteredRest_->stop();
   pointerAt_.reset();
   PointAt(std::nullopt, {});
 }

@@ -15,6 +15,7 @@
 
 #include "ScaledPixels.h"
 
+class QTimer;
 class TipThroughWheel;
 
 // Shows a bitmap unscaled from its top-left corner. The bitmap is 5-6-5 as
@@ -57,6 +58,8 @@ class TImage : public QWidget {
  private:
   // The pointer moved to a position in the window.
   void MovedTo(const QPointF& inWindow, const QPoint& global);
+  // The pointer came onto the picture with no move of its own.
+  void EnteredAt(const QPointF& inWindow, const QPoint& global);
   // The pointer has rested at a position in the window: the tooltip comes up.
   void RestedAt(const QPointF& inWindow, const QPoint& global);
   // The pointer is off the picture.
@@ -76,6 +79,7 @@ class TImage : public QWidget {
   std::optional<QPointF> windowPointer_;  // the last move in the window, exactly
   QPoint pointer_;                    // and where the pointer is on the screen
   unsigned moves_ = 0;                // moves on the picture so far
+  QTimer* enteredRest_;               // the rest after an entry with no move
   TipThroughWheel* tipThroughWheel_;  // keeps the tooltip up over a wheel notch
 };
 

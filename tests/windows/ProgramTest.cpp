@@ -4,6 +4,7 @@
 // system's input queue.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
@@ -241,6 +242,30 @@ TEST_F(ProgramTest, ReadoutTellsTheWordUnderThePointer) {
   Wheel(-120);
   ASSERT_TRUE(QTest::qWaitFor([&] { return form->ScrollBar1->value() > 0; }, 3000));
   EXPECT_EQ(tipTells(last), "") << "after a wheel notch";
+}
+
+// The pointer comes from off the window straight onto the picture after a
+// Draw and rests there: the first rest brings the tooltip, telling the word
+// under it, as every later one does.
+TEST_F(ProgramTest, FirstRestOnThePictureAfterADrawBringsTheTooltip) {
+  const std::vector<std::uint8_t> bytes = FileBytes(0x40000);
+  ASSERT_NO_FATAL_FAILURE(Open(bytes));
+  RECT outer{};
+  ::GetWindowRect(reinterpret_cast<HWND>(form->winId()), &outer);
+  MoveTo({outer.right + 40, (outer.top + outer.bottom) / 2});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !form->underMouse(); }, 5000)) << "the pointer did not leave the window";
+  TabTo(form->Button2, 1);
+  Key(VK_SPACE);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return testing_support::Shows(ShownPicture(), bytes); }, 5000));
+
+  const QPoint pixel(37, 101);
+  const viewer::FrameValues values{static_cast<std::uint32_t>(bytes.size()), form->ViewOffset(), 240, 0};
+  const QString expected = testing_support::Readout(viewer::WordPosition(values, pixel.x(), pixel.y()), bytes);
+  MoveTo(OnScreen(form->Image1, pixel));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QToolTip::isVisible(); }, 5000)) << "no tooltip at the first rest";
+  EXPECT_EQ(QToolTip::text().toStdString(), expected.toStdString());
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(form->Image1)->text(QAccessible::Description).toStdString(),
+            expected.toStdString());
 }
 
 // Another program holds the file for itself: the system's words say so in
