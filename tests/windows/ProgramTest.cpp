@@ -140,6 +140,45 @@ TEST_F(ProgramTest, WindowStandsAtItsStoredPlaceWithNoScrollBarOfItsClientArea) 
   EXPECT_EQ(form->windowTitle(), "Form1");
 }
 
+// Wine's own windows under a window manager, as a Linux desktop shows the
+// program from the zip: the manager frames the window as it likes, in a
+// frame that Windows' own calls cannot tell, and the client area still
+// holds every control, with no scroll bar of its own, on the screen too.
+// Run on an X display of its own that openbox manages.
+class WindowManagerTest : public ProgramTest {};
+
+TEST_F(WindowManagerTest, ClientAreaHoldsEveryControlWithNoScrollBarOfItsOwn) {
+  EXPECT_GT(form->frameGeometry().height(), form->height()) << "the window has no frame";
+  const auto window = reinterpret_cast<HWND>(form->winId());
+  RECT inner{};
+  ::GetClientRect(window, &inner);
+  EXPECT_GE(inner.right, 377) << "the controls' column ends at 377";
+  EXPECT_GE(inner.bottom, 309) << "the label ends at 309";
+  const auto* client = form->findChild<QScrollArea*>(QStringLiteral("ClientScroller"));
+  ASSERT_NE(client, nullptr);
+  EXPECT_FALSE(client->horizontalScrollBar()->isVisible());
+  EXPECT_FALSE(client->verticalScrollBar()->isVisible());
+
+  // Under the label and right of the column of controls, down to the
+  // client area's last pixels, the screen shows the window's colour alone.
+  const QRgb background = form->palette().color(QPalette::Window).rgb();
+  POINT origin{0, 0};
+  ::ClientToScreen(window, &origin);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Screen(QRect(origin.x + 8, origin.y + 8, 1, 1)).pixel(0, 0) == 0xFFFFFFFF; }, 5000))
+      << "the picture is not on the screen";
+  const QImage screen = Screen(QRect(origin.x, origin.y, inner.right, inner.bottom));
+  const auto otherColour = [&](const QRect& strip) -> std::string {
+    for (int y = strip.top(); y <= strip.bottom(); ++y) {
+      for (int x = strip.left(); x <= strip.right(); ++x) {
+        if (screen.pixel(x, y) != background) return std::to_string(x) + "," + std::to_string(y);
+      }
+    }
+    return "";
+  };
+  EXPECT_EQ(otherColour(QRect(0, 310, inner.right, inner.bottom - 310)), "") << "under the label";
+  EXPECT_EQ(otherColour(QRect(378, 0, inner.right - 378, inner.bottom)), "") << "right of the controls";
+}
+
 // Open File shows the system's dialog with the program's filter; the file
 // typed there loads, and Home on the coarse bar shows its first words.
 TEST_F(ProgramTest, OpensThroughTheSystemsDialogAndShowsTheFileOnTheScreen) {
