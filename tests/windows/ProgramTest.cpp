@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
@@ -34,6 +35,7 @@
 #include <windows.h>
 
 #include "Commands.h"
+#include "DisplayConversion.h"
 #include "Frame.h"
 #include "ScreenChecks.h"
 #include "SystemFileDialog.h"
@@ -403,5 +405,177 @@ TEST_F(ProgramTest, DroppedFileOpens) {
   EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), form->LoadedData()));
   EXPECT_EQ(source.result, Qt::CopyAction) << "a file that is only read is not moved";
 }
+
+// The window at the display scales most Windows laptops run at: 125 % and
+// 150 %, which Windows gives a program as the system's pixels per inch
+// (120 and 144; under wine the prefix's LogPixels), and Qt turns into a
+// scale of its own. Each scale runs in a session of its own.
+class ScaledProgram : public ProgramTest, public ::testing::WithParamInterface<int> {
+ protected:
+  double Scale() const { return GetParam() / 96.0; }
+
+  // The picture as the screen shows it, in the system's pixels, and as
+  // many more of them right of it and under it.
+  QImage PictureOnScreen(int more = 0) {
+    QCoreApplication::processEvents();
+    const QPoint first = OnScreen(form->Image1, {0, 0});
+    return Screen(QRect(first, OnScreen(form->Image1, {256, 256}) + QPoint(more - 1, more - 1)));
+  }
+
+  // Opens bytes, presses Draw and waits for the picture on the screen.
+  void OpenAndDraw(const std::vector<std::uint8_t>& bytes) {
+    ASSERT_EQ(form->devicePixelRatio(), Scale()) << "the session gives the window no scale of " << GetParam() << " dpi";
+    ASSERT_NO_FATAL_FAILURE(Open(bytes));
+    Click(CentreOf(form->Button2));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return PictureOnScreen().pixel(0, 0) == testing_support::ExpectedAt(bytes, 0, 0, 0); }, 5000))
+        << "not drawn";
+  }
+
+  QString PictureDescription() const {
+    return QAccessible::queryAccessibleInterface(form->Image1)->text(QAccessible::Description);
+  }
+};
+
+// Where a screen pixel shows a colour that is none of the picture pixels
+// it lies on or next to (as a blend of two neighbours would be), or "".
+std::string Blended(const QImage& shown, const std::vector<std::uint8_t>& bytes, double scale) {
+  for (int y = 0; y < shown.height(); ++y) {
+    for (int x = 0; x < shown.width(); ++x) {
+      const int column = static_cast<int>(x / scale);
+      const int row = static_cast<int>(y / scale);
+      bool one = false;
+      for (int dy = -1; dy <= 1 && !one; ++dy) {
+        for (int dx = -1; dx <= 1 && !one; ++dx) {
+          const int px = column + dx;
+          const int py = row + dy;
+          one = px >= 0 && py >= 0 && px < 256 && py < 256 &&
+                shown.pixel(x, y) == testing_support::ExpectedAt(bytes, px, py, 0);
+        }
+      }
+      if (!one) {
+        return "screen pixel " + std::to_string(x) + "," + std::to_string(y) + " (picture pixel " +
+               std::to_string(column) + "," + std::to_string(row) + ")";
+      }
+    }
+  }
+  return "";
+}
+
+// The stored layout in Qt's pixels and the system's pixels in proportion:
+// the controls have room, the client area shows no scroll bar, and the
+// picture fills its scaled place with its own colours, each screen pixel
+// one picture pixel's, none blended.
+TEST_P(ScaledProgram, LayoutScalesAndThePictureStaysCrisp) {
+  const double scale = Scale();
+  EXPECT_EQ(form->Image1->geometry(), QRect(8, 8, 256, 256));
+  EXPECT_EQ(form->Button1->geometry(), QRect(312, 8, 65, 25));
+  const auto window = reinterpret_cast<HWND>(form->winId());
+  RECT inner{};
+  ::GetClientRect(window, &inner);
+  EXPECT_EQ(QSize(inner.right, inner.bottom), (QSizeF(form->size()) * scale).toSize());
+  EXPECT_GE(inner.right, qRound(377 * scale));
+  EXPECT_GE(inner.bottom, qRound(309 * scale));
+  const auto* client = form->findChild<QScrollArea*>(QStringLiteral("ClientScroller"));
+  ASSERT_NE(client, nullptr);
+  EXPECT_FALSE(client->horizontalScrollBar()->isVisible());
+  EXPECT_FALSE(client->verticalScrollBar()->isVisible());
+
+  const std::vector<std::uint8_t> bytes = testing_support::RandomBytes(0x40000, 14);
+  ASSERT_NO_FATAL_FAILURE(OpenAndDraw(bytes));
+  const int side = qRound(256 * scale);
+  const QImage around = PictureOnScreen(1);
+  ASSERT_EQ(around.size(), QSize(side + 1, side + 1));
+  EXPECT_EQ(Blended(around.copy(0, 0, side, side), bytes, scale), "") << "shows a colour of no picture pixel there";
+  // The picture ends where its screen pixels end: the window shows right
+  // of it and under it.
+  const QRgb background = form->palette().color(QPalette::Window).rgb();
+  for (int i = 0; i <= side; ++i) {
+    ASSERT_EQ(around.pixel(side, i), background) << "right of the picture, screen row " << i;
+    ASSERT_EQ(around.pixel(i, side), background) << "under the picture, screen column " << i;
+  }
+}
+
+// Screen pixels along a line of the picture where the colour changes
+// between two neighbours (the last screen pixel of one picture pixel and
+// the first of the next), among the first eight and the last eight.
+std::vector<QPoint> EdgesAlong(const QImage& shown, QPoint from, QPoint step) {
+  std::vector<QPoint> found;
+  const int length = step.x() ? shown.width() : shown.height();
+  for (int i = 0; i + 1 < length; ++i) {
+    if (i >= 8 && i < length - 9) continue;
+    const QPoint at = from + step * i;
+    if (shown.pixel(at) != shown.pixel(at + step)) {
+      found.push_back(at);
+      found.push_back(at + step);
+    }
+  }
+  return found;
+}
+
+// The system's pointer on the first and the last screen pixel of colour
+// changes along the picture's edges and middle: the readout names a word
+// whose colour is the one on that screen pixel, and whose bytes are the
+// file's there; a tooltip comes up on the last drawn one and says the same.
+TEST_P(ScaledProgram, ReadoutNamesTheColourOnTheScreenPixelUnderThePointer) {
+  const double scale = Scale();
+  const std::vector<std::uint8_t> bytes = testing_support::RandomBytes(0x40000, 14);
+  ASSERT_NO_FATAL_FAILURE(OpenAndDraw(bytes));
+  const QImage shown = PictureOnScreen();
+  const int side = qRound(256 * scale);
+  ASSERT_EQ(shown.size(), QSize(side, side));
+
+  // Along the first, a middle and the last screen row and column; across
+  // the last drawn column (239, then the white of the columns not drawn).
+  const int last = side - 1;
+  std::vector<QPoint> probes;
+  for (const int line : {0, last / 2 + 1, last}) {
+    for (const QPoint& p : EdgesAlong(shown, {0, line}, {1, 0})) probes.push_back(p);
+    for (const QPoint& p : EdgesAlong(shown, {line, 0}, {0, 1})) probes.push_back(p);
+  }
+  const int lastDrawn = qRound(240 * scale) - 1;
+  for (int x = lastDrawn - 3; x <= lastDrawn + 3; ++x) probes.push_back({x, last});
+  ASSERT_GE(probes.size(), 24u);
+
+  const QString whole = form->Image1->accessibleDescription();
+  const QPoint offPicture = OnScreen(form->Label1, {4, 4});
+  const QPoint picture = OnScreen(form->Image1, {0, 0});
+  const QRegularExpression readout("^0x([0-9A-F]{8}): colour 0x([0-9A-F]{4})");
+  // What is wrong with the readout of the word under a screen pixel, held
+  // against the colour there and the file's bytes; "" when nothing is.
+  const auto misfit = [&](QPoint probe, const QString& said) -> std::string {
+    const QRgb colour = shown.pixel(probe);
+    if (colour == Rgb16ToRgb32(viewer::kWhitePixel)) return said == "Not drawn yet" ? "" : said.toStdString();
+    const auto match = readout.match(said);
+    if (!match.hasMatch()) return said.toStdString();
+    const auto word = static_cast<std::uint16_t>(match.captured(2).toUInt(nullptr, 16));
+    if (Rgb16ToRgb32(viewer::ConvertWord(word)) != colour) return said.toStdString() + ": not the colour shown";
+    const std::size_t position = match.captured(1).toULongLong(nullptr, 16);
+    if (position + 1 >= bytes.size() || ((bytes[position] | bytes[position + 1] << 8) & 0x7FFF) != word) {
+      return said.toStdString() + ": not the file's word there";
+    }
+    return "";
+  };
+  for (const QPoint& probe : probes) {
+    SCOPED_TRACE(::testing::Message() << "screen pixel " << probe.x() << "," << probe.y()
+                                      << " of the picture at " << GetParam() << " dpi");
+    MoveTo(offPicture);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return PictureDescription() == whole; }, 5000));
+    MoveTo(picture + probe);
+    QString said;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return misfit(probe, said = PictureDescription()).empty(); }, 5000))
+        << misfit(probe, said);
+  }
+
+  MoveTo(offPicture);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return PictureDescription() == whole; }, 5000));
+  MoveTo(picture + QPoint(lastDrawn, last));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QToolTip::isVisible(); }, 5000)) << "no tooltip";
+  EXPECT_EQ(QToolTip::text().toStdString(), PictureDescription().toStdString());
+  EXPECT_EQ(misfit({lastDrawn, last}, QToolTip::text()), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, ScaledProgram, ::testing::Values(120, 144),
+                         [](const auto& test) { return std::to_string(test.param) + "dpi"; });
 
 }  // namespace
