@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDrag>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -24,8 +25,10 @@
 #include <QtMath>
 
 #include <chrono>
+#include <condition_variable>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -78,6 +81,53 @@ QPoint OnScreen(const QWidget* widget, QPointF at) {
 QPoint CentreOf(const QWidget* widget) { return OnScreen(widget, QRectF(widget->rect()).center()); }
 
 std::vector<std::uint8_t> FileBytes(std::size_t size) { return testing_support::RandomBytes(size, 12345); }
+
+// Counts the releases of each key that reach a control, by the system's
+// key code.
+class KeyReleases : public QObject {
+ public:
+  int Of(WORD virtualKey) const {
+    const auto found = counts_.find(virtualKey);
+    return found == counts_.end() ? 0 : found->second;
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyRelease) {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      if (!key->isAutoRepeat()) ++counts_[key->nativeVirtualKey()];
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::map<quint32, int> counts_;
+};
+
+// A mark that one thread sets and another waits for.
+class Mark {
+ public:
+  void Set() {
+    {
+      const std::lock_guard lock(mutex_);
+      set_ = true;
+    }
+    changed_.notify_all();
+  }
+  bool WaitFor(std::chrono::milliseconds time) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, time, [this] { return set_; });
+  }
+  bool IsSet() {
+    const std::lock_guard lock(mutex_);
+    return set_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool set_ = false;
+};
 
 class ProgramTest : public ::testing::Test {
  protected:
@@ -237,12 +287,17 @@ TEST_F(ProgramTest, KeysMoveBothBarsBothWays) {
   for (const auto& b : bars) {
     b.bar->setValue(b.start);
     TabTo(b.bar, b.tabs);
+    KeyReleases releases;
+    b.bar->installEventFilter(&releases);
     for (const Step& step : b.steps) {
+      const int released = releases.Of(step.key);
       Key(step.key);
       EXPECT_TRUE(QTest::qWaitFor([&] { return b.bar->value() == step.after; }, 3000))
           << b.bar->objectName().toStdString() << " key " << step.key << ": " << b.bar->value()
           << ", not " << step.after;
-      QTest::qWait(50);
+      // Once the key's release has come, so has every step the key makes.
+      ASSERT_TRUE(QTest::qWaitFor([&] { return releases.Of(step.key) > released; }, 3000))
+          << "no release of key " << step.key;
       EXPECT_EQ(b.bar->value(), step.after) << "no more than one step";
       const std::uint32_t offset = viewer::CoarseOffset(form->ScrollBar1->value(), 240);
       EXPECT_EQ(form->Label1->text().toStdString(), viewer::OffsetLabel(offset));
@@ -357,11 +412,11 @@ class FileSource : public QWidget {
     setGeometry(700, 150, 120, 120);
   }
   Qt::DropAction result = Qt::IgnoreAction;
-  bool pressed = false;
+  Mark pressed;  // set as the drag starts
 
  protected:
   void mousePressEvent(QMouseEvent*) override {
-    pressed = true;
+    pressed.Set();
     auto* drag = new QDrag(this);
     auto* files = new QMimeData;
     files->setUrls({QUrl::fromLocalFile(path_)});
@@ -371,6 +426,18 @@ class FileSource : public QWidget {
 
  private:
   QString path_;
+};
+
+// Notes a drag that moves over a window.
+class DragOver : public QObject {
+ public:
+  Mark seen;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::DragMove) seen.Set();
+    return QObject::eventFilter(watched, event);
+  }
 };
 
 // A file dragged from another window and let go over the picture opens.
@@ -383,23 +450,26 @@ TEST_F(ProgramTest, DroppedFileOpens) {
 
   const QPoint from = CentreOf(&source);
   const QPoint to = CentreOf(form->Image1);
-  // The drag's own loop runs on this thread once the press is taken; the
-  // pointer moves and lets go from another, as a hand would.
-  std::thread hand([from, to] {
+  // The window notes the drag over it; the drag's own loop, which runs on
+  // this thread once the press is taken, tells it.
+  DragOver over;
+  form->installEventFilter(&over);
+  // The pointer moves and lets go from another thread, as a hand would:
+  // over the picture once the drag has started, and up once the window has
+  // taken the drag there.
+  std::thread hand([&source, &over, to] {
     using namespace std::chrono_literals;
-    std::this_thread::sleep_for(300ms);
-    for (int i = 1; i <= 20; ++i) {
-      MoveTo(from + (to - from) * i / 20);
-      std::this_thread::sleep_for(30ms);
-    }
-    std::this_thread::sleep_for(200ms);
+    if (!source.pressed.WaitFor(15s)) return;
+    MoveTo(to);
+    over.seen.WaitFor(15s);
     Release(to);
   });
   MoveTo(from);
   Press(from);
   const bool loaded = QTest::qWaitFor([&] { return form->LoadedSize() == bytes.size(); }, 15000);
   hand.join();
-  ASSERT_TRUE(source.pressed) << "the press did not reach the source";
+  ASSERT_TRUE(source.pressed.IsSet()) << "the press did not reach the source";
+  ASSERT_TRUE(over.seen.IsSet()) << "the drag did not reach the window";
   ASSERT_TRUE(loaded) << "drag ended with " << source.result << "; loaded " << form->LoadedSize()
                       << ", label " << form->Label1->text().toStdString();
   EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), form->LoadedData()));
