@@ -184,6 +184,11 @@ bool TImage::eventFilter(QObject* watched, QEvent* event) {
   if (watched == window()->windowHandle()) {
     if (type == QEvent::MouseMove || type == QEvent::Enter) {
       windowPointer_ = static_cast<QSinglePointEvent*>(event)->position();
+      // A move to a place off the picture's pixels leaves it, whichever
+      // control Qt gives the move to: the control around the picture, which
+      // can be given the picture's last device pixels, hears nothing of a
+      // move from there on to another control inside it.
+      if (type == QEvent::MouseMove && pointerAt_ && !PixelAt(*windowPointer_)) Left();
     }
     return false;
   }
