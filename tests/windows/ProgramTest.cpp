@@ -308,10 +308,16 @@ TEST_F(ProgramTest, KeysMoveBothBarsBothWays) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return testing_support::Shows(ShownPicture(), bytes); }, 5000));
 }
 
+// The system's pointer at rest on single pixels of the picture. Run where
+// wine keeps the pointer where the input queue puts it: under a window
+// manager, on an X display of their own; on wine's own desktop wine can put
+// it back at an earlier place after a later move.
+class RestingPointerTest : public ProgramTest {};
+
 // The pointer at rest on a picture pixel: the tip tells that word, and
 // tells the new word there at once when a key or a wheel notch redraws the
 // picture under it.
-TEST_F(ProgramTest, ReadoutTellsTheWordUnderThePointer) {
+TEST_F(RestingPointerTest, ReadoutTellsTheWordUnderThePointer) {
   const std::vector<std::uint8_t> bytes = FileBytes(0x40000);
   ASSERT_NO_FATAL_FAILURE(Open(bytes));
   Click(CentreOf(form->Button2));
@@ -343,7 +349,7 @@ TEST_F(ProgramTest, ReadoutTellsTheWordUnderThePointer) {
 // The pointer comes from off the window straight onto the picture after a
 // Draw and rests there: the first rest brings the tooltip, telling the word
 // under it, as every later one does.
-TEST_F(ProgramTest, FirstRestOnThePictureAfterADrawBringsTheTooltip) {
+TEST_F(RestingPointerTest, FirstRestOnThePictureAfterADrawBringsTheTooltip) {
   const std::vector<std::uint8_t> bytes = FileBytes(0x40000);
   ASSERT_NO_FATAL_FAILURE(Open(bytes));
   RECT outer{};
