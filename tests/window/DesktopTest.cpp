@@ -146,8 +146,16 @@ TEST_F(DesktopTest, WheelMovesTheBarsAsOnAPlainQtScrollBar) {
   }
 }
 
+// The pixels in the highlight colour of a control as the screen shows it.
+// Not the control's own grab(): there the Windows style of Qt 6.8 draws
+// the grip of a scroll bar's thumb through a buffer of its own, which can
+// still hold the pixels of an earlier paint, the focus mark among them.
 int HighlightPixels(QWidget& widget) {
-  const QImage picture = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QPoint at = widget.mapTo(widget.window(), QPoint(0, 0));
+  const QImage picture = QGuiApplication::primaryScreen()
+                             ->grabWindow(widget.window()->winId(), at.x(), at.y(), widget.width(), widget.height())
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
   const QRgb highlight = widget.palette().color(QPalette::Highlight).rgb();
   int count = 0;
   for (int y = 0; y < picture.height(); ++y) {
@@ -167,6 +175,7 @@ TEST_F(DesktopTest, FocusedBarShowsAMarkAndKeepsItsPlace) {
 
     for (int tabs = 0; tabs < 5 && QApplication::focusWidget() != bar; ++tabs) Press(Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), bar);
+    (void)QTest::qWaitFor([&] { return HighlightPixels(*bar) - unfocused >= ring; }, 2000);
     EXPECT_GE(HighlightPixels(*bar) - unfocused, ring) << bar->objectName().toStdString();
     EXPECT_EQ(bar->geometry(), place);
 
@@ -178,6 +187,7 @@ TEST_F(DesktopTest, FocusedBarShowsAMarkAndKeepsItsPlace) {
     ClickPart(bar, QStyle::SC_ScrollBarSlider);  // the thumb: it gets the focus and stays
     ASSERT_EQ(QApplication::focusWidget(), bar);
     EXPECT_EQ(bar->value(), 0);
+    (void)QTest::qWaitFor([&] { return HighlightPixels(*bar) - unfocused >= ring; }, 2000);
     EXPECT_GE(HighlightPixels(*bar) - unfocused, ring) << bar->objectName().toStdString();
     EXPECT_EQ(bar->geometry(), place);
     form->Button1->setFocus(Qt::TabFocusReason);

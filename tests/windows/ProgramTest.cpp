@@ -4,14 +4,17 @@
 // system's input queue.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDrag>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
@@ -19,10 +22,13 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QUrl>
+#include <QtMath>
 
 #include <chrono>
+#include <condition_variable>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -32,6 +38,7 @@
 #include <windows.h>
 
 #include "Commands.h"
+#include "DisplayConversion.h"
 #include "Frame.h"
 #include "ScreenChecks.h"
 #include "SystemFileDialog.h"
@@ -61,9 +68,66 @@ std::map<QString, QVariant> QtSettings() {
   return all;
 }
 
-QPoint CentreOf(const QWidget* widget) { return widget->mapToGlobal(widget->rect().center()); }
+// A point of a widget on the screen, in the system's own pixels: at a
+// display scale those are not Qt's logical ones.
+QPoint OnScreen(const QWidget* widget, QPointF at) {
+  const QWidget* window = widget->window();
+  POINT client{0, 0};
+  ::ClientToScreen(reinterpret_cast<HWND>(window->winId()), &client);
+  const QPointF device = (QPointF(widget->mapTo(window, QPoint(0, 0))) + at) * window->devicePixelRatio();
+  return QPoint(client.x, client.y) + QPoint(qFloor(device.x()), qFloor(device.y()));
+}
+
+QPoint CentreOf(const QWidget* widget) { return OnScreen(widget, QRectF(widget->rect()).center()); }
 
 std::vector<std::uint8_t> FileBytes(std::size_t size) { return testing_support::RandomBytes(size, 12345); }
+
+// Counts the releases of each key that reach a control, by the system's
+// key code.
+class KeyReleases : public QObject {
+ public:
+  int Of(WORD virtualKey) const {
+    const auto found = counts_.find(virtualKey);
+    return found == counts_.end() ? 0 : found->second;
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyRelease) {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      if (!key->isAutoRepeat()) ++counts_[key->nativeVirtualKey()];
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::map<quint32, int> counts_;
+};
+
+// A mark that one thread sets and another waits for.
+class Mark {
+ public:
+  void Set() {
+    {
+      const std::lock_guard lock(mutex_);
+      set_ = true;
+    }
+    changed_.notify_all();
+  }
+  bool WaitFor(std::chrono::milliseconds time) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, time, [this] { return set_; });
+  }
+  bool IsSet() {
+    const std::lock_guard lock(mutex_);
+    return set_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool set_ = false;
+};
 
 class ProgramTest : public ::testing::Test {
  protected:
@@ -128,6 +192,45 @@ TEST_F(ProgramTest, WindowStandsAtItsStoredPlaceWithNoScrollBarOfItsClientArea) 
   EXPECT_EQ(form->windowTitle(), "Form1");
 }
 
+// Wine's own windows under a window manager, as a Linux desktop shows the
+// program from the zip: the manager frames the window as it likes, in a
+// frame that Windows' own calls cannot tell, and the client area still
+// holds every control, with no scroll bar of its own, on the screen too.
+// Run on an X display of its own that openbox manages.
+class WindowManagerTest : public ProgramTest {};
+
+TEST_F(WindowManagerTest, ClientAreaHoldsEveryControlWithNoScrollBarOfItsOwn) {
+  EXPECT_GT(form->frameGeometry().height(), form->height()) << "the window has no frame";
+  const auto window = reinterpret_cast<HWND>(form->winId());
+  RECT inner{};
+  ::GetClientRect(window, &inner);
+  EXPECT_GE(inner.right, 377) << "the controls' column ends at 377";
+  EXPECT_GE(inner.bottom, 309) << "the label ends at 309";
+  const auto* client = form->findChild<QScrollArea*>(QStringLiteral("ClientScroller"));
+  ASSERT_NE(client, nullptr);
+  EXPECT_FALSE(client->horizontalScrollBar()->isVisible());
+  EXPECT_FALSE(client->verticalScrollBar()->isVisible());
+
+  // Under the label and right of the column of controls, down to the
+  // client area's last pixels, the screen shows the window's colour alone.
+  const QRgb background = form->palette().color(QPalette::Window).rgb();
+  POINT origin{0, 0};
+  ::ClientToScreen(window, &origin);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Screen(QRect(origin.x + 8, origin.y + 8, 1, 1)).pixel(0, 0) == 0xFFFFFFFF; }, 5000))
+      << "the picture is not on the screen";
+  const QImage screen = Screen(QRect(origin.x, origin.y, inner.right, inner.bottom));
+  const auto otherColour = [&](const QRect& strip) -> std::string {
+    for (int y = strip.top(); y <= strip.bottom(); ++y) {
+      for (int x = strip.left(); x <= strip.right(); ++x) {
+        if (screen.pixel(x, y) != background) return std::to_string(x) + "," + std::to_string(y);
+      }
+    }
+    return "";
+  };
+  EXPECT_EQ(otherColour(QRect(0, 310, inner.right, inner.bottom - 310)), "") << "under the label";
+  EXPECT_EQ(otherColour(QRect(378, 0, inner.right - 378, inner.bottom)), "") << "right of the controls";
+}
+
 // Open File shows the system's dialog with the program's filter; the file
 // typed there loads, and Home on the coarse bar shows its first words.
 TEST_F(ProgramTest, OpensThroughTheSystemsDialogAndShowsTheFileOnTheScreen) {
@@ -184,12 +287,17 @@ TEST_F(ProgramTest, KeysMoveBothBarsBothWays) {
   for (const auto& b : bars) {
     b.bar->setValue(b.start);
     TabTo(b.bar, b.tabs);
+    KeyReleases releases;
+    b.bar->installEventFilter(&releases);
     for (const Step& step : b.steps) {
+      const int released = releases.Of(step.key);
       Key(step.key);
       EXPECT_TRUE(QTest::qWaitFor([&] { return b.bar->value() == step.after; }, 3000))
           << b.bar->objectName().toStdString() << " key " << step.key << ": " << b.bar->value()
           << ", not " << step.after;
-      QTest::qWait(50);
+      // Once the key's release has come, so has every step the key makes.
+      ASSERT_TRUE(QTest::qWaitFor([&] { return releases.Of(step.key) > released; }, 3000))
+          << "no release of key " << step.key;
       EXPECT_EQ(b.bar->value(), step.after) << "no more than one step";
       const std::uint32_t offset = viewer::CoarseOffset(form->ScrollBar1->value(), 240);
       EXPECT_EQ(form->Label1->text().toStdString(), viewer::OffsetLabel(offset));
@@ -200,10 +308,16 @@ TEST_F(ProgramTest, KeysMoveBothBarsBothWays) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return testing_support::Shows(ShownPicture(), bytes); }, 5000));
 }
 
+// The system's pointer at rest on single pixels of the picture. Run where
+// wine keeps the pointer where the input queue puts it: under a window
+// manager, on an X display of their own; on wine's own desktop wine can put
+// it back at an earlier place after a later move.
+class RestingPointerTest : public ProgramTest {};
+
 // The pointer at rest on a picture pixel: the tip tells that word, and
 // tells the new word there at once when a key or a wheel notch redraws the
 // picture under it.
-TEST_F(ProgramTest, ReadoutTellsTheWordUnderThePointer) {
+TEST_F(RestingPointerTest, ReadoutTellsTheWordUnderThePointer) {
   const std::vector<std::uint8_t> bytes = FileBytes(0x40000);
   ASSERT_NO_FATAL_FAILURE(Open(bytes));
   Click(CentreOf(form->Button2));
@@ -221,7 +335,7 @@ TEST_F(ProgramTest, ReadoutTellsTheWordUnderThePointer) {
   };
   const QPoint last(239, 255);
   for (const QPoint pixel : {QPoint(37, 101), last}) {
-    MoveTo(form->Image1->mapToGlobal(pixel));
+    MoveTo(OnScreen(form->Image1, pixel));
     EXPECT_EQ(tipTells(pixel), "");
   }
   Key(VK_RIGHT);
@@ -230,6 +344,30 @@ TEST_F(ProgramTest, ReadoutTellsTheWordUnderThePointer) {
   Wheel(-120);
   ASSERT_TRUE(QTest::qWaitFor([&] { return form->ScrollBar1->value() > 0; }, 3000));
   EXPECT_EQ(tipTells(last), "") << "after a wheel notch";
+}
+
+// The pointer comes from off the window straight onto the picture after a
+// Draw and rests there: the first rest brings the tooltip, telling the word
+// under it, as every later one does.
+TEST_F(RestingPointerTest, FirstRestOnThePictureAfterADrawBringsTheTooltip) {
+  const std::vector<std::uint8_t> bytes = FileBytes(0x40000);
+  ASSERT_NO_FATAL_FAILURE(Open(bytes));
+  RECT outer{};
+  ::GetWindowRect(reinterpret_cast<HWND>(form->winId()), &outer);
+  MoveTo({outer.right + 40, (outer.top + outer.bottom) / 2});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !form->underMouse(); }, 5000)) << "the pointer did not leave the window";
+  TabTo(form->Button2, 1);
+  Key(VK_SPACE);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return testing_support::Shows(ShownPicture(), bytes); }, 5000));
+
+  const QPoint pixel(37, 101);
+  const viewer::FrameValues values{static_cast<std::uint32_t>(bytes.size()), form->ViewOffset(), 240, 0};
+  const QString expected = testing_support::Readout(viewer::WordPosition(values, pixel.x(), pixel.y()), bytes);
+  MoveTo(OnScreen(form->Image1, pixel));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QToolTip::isVisible(); }, 5000)) << "no tooltip at the first rest";
+  EXPECT_EQ(QToolTip::text().toStdString(), expected.toStdString());
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(form->Image1)->text(QAccessible::Description).toStdString(),
+            expected.toStdString());
 }
 
 // Another program holds the file for itself: the system's words say so in
@@ -280,11 +418,11 @@ class FileSource : public QWidget {
     setGeometry(700, 150, 120, 120);
   }
   Qt::DropAction result = Qt::IgnoreAction;
-  bool pressed = false;
+  Mark pressed;  // set as the drag starts
 
  protected:
   void mousePressEvent(QMouseEvent*) override {
-    pressed = true;
+    pressed.Set();
     auto* drag = new QDrag(this);
     auto* files = new QMimeData;
     files->setUrls({QUrl::fromLocalFile(path_)});
@@ -294,6 +432,18 @@ class FileSource : public QWidget {
 
  private:
   QString path_;
+};
+
+// Notes a drag that moves over a window.
+class DragOver : public QObject {
+ public:
+  Mark seen;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::DragMove) seen.Set();
+    return QObject::eventFilter(watched, event);
+  }
 };
 
 // A file dragged from another window and let go over the picture opens.
@@ -306,27 +456,202 @@ TEST_F(ProgramTest, DroppedFileOpens) {
 
   const QPoint from = CentreOf(&source);
   const QPoint to = CentreOf(form->Image1);
-  // The drag's own loop runs on this thread once the press is taken; the
-  // pointer moves and lets go from another, as a hand would.
-  std::thread hand([from, to] {
+  // The window notes the drag over it; the drag's own loop, which runs on
+  // this thread once the press is taken, tells it.
+  DragOver over;
+  form->installEventFilter(&over);
+  // The pointer moves and lets go from another thread, as a hand would:
+  // over the picture once the drag has started, and up once the window has
+  // taken the drag there.
+  std::thread hand([&source, &over, to] {
     using namespace std::chrono_literals;
-    std::this_thread::sleep_for(300ms);
-    for (int i = 1; i <= 20; ++i) {
-      MoveTo(from + (to - from) * i / 20);
-      std::this_thread::sleep_for(30ms);
-    }
-    std::this_thread::sleep_for(200ms);
+    if (!source.pressed.WaitFor(15s)) return;
+    MoveTo(to);
+    over.seen.WaitFor(15s);
     Release(to);
   });
   MoveTo(from);
   Press(from);
   const bool loaded = QTest::qWaitFor([&] { return form->LoadedSize() == bytes.size(); }, 15000);
   hand.join();
-  ASSERT_TRUE(source.pressed) << "the press did not reach the source";
+  ASSERT_TRUE(source.pressed.IsSet()) << "the press did not reach the source";
+  ASSERT_TRUE(over.seen.IsSet()) << "the drag did not reach the window";
   ASSERT_TRUE(loaded) << "drag ended with " << source.result << "; loaded " << form->LoadedSize()
                       << ", label " << form->Label1->text().toStdString();
   EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), form->LoadedData()));
   EXPECT_EQ(source.result, Qt::CopyAction) << "a file that is only read is not moved";
 }
+
+// The window at the display scales most Windows laptops run at: 125 % and
+// 150 %, which Windows gives a program as the system's pixels per inch
+// (120 and 144; under wine the prefix's LogPixels), and Qt turns into a
+// scale of its own. Each scale runs in a session of its own.
+class ScaledProgram : public ProgramTest, public ::testing::WithParamInterface<int> {
+ protected:
+  double Scale() const { return GetParam() / 96.0; }
+
+  // The picture as the screen shows it, in the system's pixels, and as
+  // many more of them right of it and under it.
+  QImage PictureOnScreen(int more = 0) {
+    QCoreApplication::processEvents();
+    const QPoint first = OnScreen(form->Image1, {0, 0});
+    return Screen(QRect(first, OnScreen(form->Image1, {256, 256}) + QPoint(more - 1, more - 1)));
+  }
+
+  // Opens bytes, presses Draw and waits for the picture on the screen.
+  void OpenAndDraw(const std::vector<std::uint8_t>& bytes) {
+    ASSERT_EQ(form->devicePixelRatio(), Scale()) << "the session gives the window no scale of " << GetParam() << " dpi";
+    ASSERT_NO_FATAL_FAILURE(Open(bytes));
+    Click(CentreOf(form->Button2));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return PictureOnScreen().pixel(0, 0) == testing_support::ExpectedAt(bytes, 0, 0, 0); }, 5000))
+        << "not drawn";
+  }
+
+  QString PictureDescription() const {
+    return QAccessible::queryAccessibleInterface(form->Image1)->text(QAccessible::Description);
+  }
+};
+
+// Where a screen pixel shows a colour that is none of the picture pixels
+// it lies on or next to (as a blend of two neighbours would be), or "".
+std::string Blended(const QImage& shown, const std::vector<std::uint8_t>& bytes, double scale) {
+  for (int y = 0; y < shown.height(); ++y) {
+    for (int x = 0; x < shown.width(); ++x) {
+      const int column = static_cast<int>(x / scale);
+      const int row = static_cast<int>(y / scale);
+      bool one = false;
+      for (int dy = -1; dy <= 1 && !one; ++dy) {
+        for (int dx = -1; dx <= 1 && !one; ++dx) {
+          const int px = column + dx;
+          const int py = row + dy;
+          one = px >= 0 && py >= 0 && px < 256 && py < 256 &&
+                shown.pixel(x, y) == testing_support::ExpectedAt(bytes, px, py, 0);
+        }
+      }
+      if (!one) {
+        return "screen pixel " + std::to_string(x) + "," + std::to_string(y) + " (picture pixel " +
+               std::to_string(column) + "," + std::to_string(row) + ")";
+      }
+    }
+  }
+  return "";
+}
+
+// The stored layout in Qt's pixels and the system's pixels in proportion:
+// the controls have room, the client area shows no scroll bar, and the
+// picture fills its scaled place with its own colours, each screen pixel
+// one picture pixel's, none blended.
+TEST_P(ScaledProgram, LayoutScalesAndThePictureStaysCrisp) {
+  const double scale = Scale();
+  EXPECT_EQ(form->Image1->geometry(), QRect(8, 8, 256, 256));
+  EXPECT_EQ(form->Button1->geometry(), QRect(312, 8, 65, 25));
+  const auto window = reinterpret_cast<HWND>(form->winId());
+  RECT inner{};
+  ::GetClientRect(window, &inner);
+  EXPECT_EQ(QSize(inner.right, inner.bottom), (QSizeF(form->size()) * scale).toSize());
+  EXPECT_GE(inner.right, qRound(377 * scale));
+  EXPECT_GE(inner.bottom, qRound(309 * scale));
+  const auto* client = form->findChild<QScrollArea*>(QStringLiteral("ClientScroller"));
+  ASSERT_NE(client, nullptr);
+  EXPECT_FALSE(client->horizontalScrollBar()->isVisible());
+  EXPECT_FALSE(client->verticalScrollBar()->isVisible());
+
+  const std::vector<std::uint8_t> bytes = testing_support::RandomBytes(0x40000, 14);
+  ASSERT_NO_FATAL_FAILURE(OpenAndDraw(bytes));
+  const int side = qRound(256 * scale);
+  const QImage around = PictureOnScreen(1);
+  ASSERT_EQ(around.size(), QSize(side + 1, side + 1));
+  EXPECT_EQ(Blended(around.copy(0, 0, side, side), bytes, scale), "") << "shows a colour of no picture pixel there";
+  // The picture ends where its screen pixels end: the window shows right
+  // of it and under it.
+  const QRgb background = form->palette().color(QPalette::Window).rgb();
+  for (int i = 0; i <= side; ++i) {
+    ASSERT_EQ(around.pixel(side, i), background) << "right of the picture, screen row " << i;
+    ASSERT_EQ(around.pixel(i, side), background) << "under the picture, screen column " << i;
+  }
+}
+
+// Screen pixels along a line of the picture where the colour changes
+// between two neighbours (the last screen pixel of one picture pixel and
+// the first of the next), among the first eight and the last eight.
+std::vector<QPoint> EdgesAlong(const QImage& shown, QPoint from, QPoint step) {
+  std::vector<QPoint> found;
+  const int length = step.x() ? shown.width() : shown.height();
+  for (int i = 0; i + 1 < length; ++i) {
+    if (i >= 8 && i < length - 9) continue;
+    const QPoint at = from + step * i;
+    if (shown.pixel(at) != shown.pixel(at + step)) {
+      found.push_back(at);
+      found.push_back(at + step);
+    }
+  }
+  return found;
+}
+
+// The system's pointer on the first and the last screen pixel of colour
+// changes along the picture's edges and middle: the readout names a word
+// whose colour is the one on that screen pixel, and whose bytes are the
+// file's there; a tooltip comes up on the last drawn one and says the same.
+TEST_P(ScaledProgram, ReadoutNamesTheColourOnTheScreenPixelUnderThePointer) {
+  const double scale = Scale();
+  const std::vector<std::uint8_t> bytes = testing_support::RandomBytes(0x40000, 14);
+  ASSERT_NO_FATAL_FAILURE(OpenAndDraw(bytes));
+  const QImage shown = PictureOnScreen();
+  const int side = qRound(256 * scale);
+  ASSERT_EQ(shown.size(), QSize(side, side));
+
+  // Along the first, a middle and the last screen row and column; across
+  // the last drawn column (239, then the white of the columns not drawn).
+  const int last = side - 1;
+  std::vector<QPoint> probes;
+  for (const int line : {0, last / 2 + 1, last}) {
+    for (const QPoint& p : EdgesAlong(shown, {0, line}, {1, 0})) probes.push_back(p);
+    for (const QPoint& p : EdgesAlong(shown, {line, 0}, {0, 1})) probes.push_back(p);
+  }
+  const int lastDrawn = qRound(240 * scale) - 1;
+  for (int x = lastDrawn - 3; x <= lastDrawn + 3; ++x) probes.push_back({x, last});
+  ASSERT_GE(probes.size(), 24u);
+
+  const QString whole = form->Image1->accessibleDescription();
+  const QPoint offPicture = OnScreen(form->Label1, {4, 4});
+  const QPoint picture = OnScreen(form->Image1, {0, 0});
+  const QRegularExpression readout("^0x([0-9A-F]{8}): colour 0x([0-9A-F]{4})");
+  // What is wrong with the readout of the word under a screen pixel, held
+  // against the colour there and the file's bytes; "" when nothing is.
+  const auto misfit = [&](QPoint probe, const QString& said) -> std::string {
+    const QRgb colour = shown.pixel(probe);
+    if (colour == Rgb16ToRgb32(viewer::kWhitePixel)) return said == "Not drawn yet" ? "" : said.toStdString();
+    const auto match = readout.match(said);
+    if (!match.hasMatch()) return said.toStdString();
+    const auto word = static_cast<std::uint16_t>(match.captured(2).toUInt(nullptr, 16));
+    if (Rgb16ToRgb32(viewer::ConvertWord(word)) != colour) return said.toStdString() + ": not the colour shown";
+    const std::size_t position = match.captured(1).toULongLong(nullptr, 16);
+    if (position + 1 >= bytes.size() || ((bytes[position] | bytes[position + 1] << 8) & 0x7FFF) != word) {
+      return said.toStdString() + ": not the file's word there";
+    }
+    return "";
+  };
+  for (const QPoint& probe : probes) {
+    SCOPED_TRACE(::testing::Message() << "screen pixel " << probe.x() << "," << probe.y()
+                                      << " of the picture at " << GetParam() << " dpi");
+    MoveTo(offPicture);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return PictureDescription() == whole; }, 5000));
+    MoveTo(picture + probe);
+    QString said;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return misfit(probe, said = PictureDescription()).empty(); }, 5000))
+        << misfit(probe, said);
+  }
+
+  MoveTo(offPicture);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return PictureDescription() == whole; }, 5000));
+  MoveTo(picture + QPoint(lastDrawn, last));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QToolTip::isVisible(); }, 5000)) << "no tooltip";
+  EXPECT_EQ(QToolTip::text().toStdString(), PictureDescription().toStdString());
+  EXPECT_EQ(misfit({lastDrawn, last}, QToolTip::text()), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, ScaledProgram, ::testing::Values(120, 144),
+                         [](const auto& test) { return std::to_string(test.param) + "dpi"; });
 
 }  // namespace

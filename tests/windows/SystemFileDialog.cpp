@@ -1,6 +1,7 @@
 #include "SystemFileDialog.h"
 
 #include <chrono>
+#include <utility>
 
 #include <windows.h>
 
@@ -72,6 +73,33 @@ QPoint CentreOf(HWND window) {
   return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
 }
 
+// The filter box, once the dialog has filled it in: its combo box that
+// shows a text.
+bool FilterShown(HWND dialog) {
+  for (HWND child : ChildrenOf(dialog)) {
+    if (ClassOf(child) == L"ComboBox" && ::IsWindowVisible(child) && !TextOf(child).empty()) return true;
+  }
+  return false;
+}
+
+// Whether the keyboard focus of the dialog's thread is on control.
+bool HasFocus(HWND dialog, HWND control) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof(info);
+  return ::GetGUIThreadInfo(::GetWindowThreadProcessId(dialog, nullptr), &info) && info.hwndFocus == control;
+}
+
+// Checks condition until it holds or the time runs out, with the dialog's
+// own thread at work meanwhile; true when it held.
+template <typename Condition>
+bool Until(std::chrono::steady_clock::time_point end, Condition condition) {
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(5ms);
+  }
+  return true;
+}
+
 }  // namespace
 
 SystemFileDialog::SystemFileDialog(std::wstring path)
@@ -89,19 +117,15 @@ void SystemFileDialog::Run() {
   const auto give_up = std::chrono::steady_clock::now() + 20s;
   HWND dialog = nullptr;
   HWND box = nullptr;
-  while (std::chrono::steady_clock::now() < give_up) {
-    dialog = FindDialog();
-    if (dialog) box = FileNameBox(dialog);
-    if (box) break;
-    std::this_thread::sleep_for(50ms);
-  }
-  if (!box) {
-    trouble_ = dialog ? "the dialog has no file name box" : "no dialog came up";
+  const auto finish = [this](std::string trouble) {
+    trouble_ = std::move(trouble);
     done_ = true;
-    return;
+  };
+  if (!Until(give_up, [&] { return (dialog = FindDialog()) && (box = FileNameBox(dialog)); })) {
+    return finish(dialog ? "the dialog has no file name box" : "no dialog came up");
   }
-  // Its controls are filled in once it shows; a moment more for the list.
-  std::this_thread::sleep_for(500ms);
+  // Its controls are filled in once it shows, the filter last.
+  if (!Until(give_up, [&] { return FilterShown(dialog); })) return finish("the dialog shows no filter");
   title_ = TextOf(dialog);
   for (HWND child : ChildrenOf(dialog)) {
     if (::IsWindowVisible(child)) controls_.push_back(ClassOf(child) + L": " + TextOf(child));
@@ -109,21 +133,14 @@ void SystemFileDialog::Run() {
 
   ::SetForegroundWindow(dialog);
   Click(CentreOf(box));
-  std::this_thread::sleep_for(100ms);
+  if (!Until(give_up, [&] { return HasFocus(dialog, box); })) return finish("the click left the name box unfocused");
   Key(VK_END);
   Key(VK_HOME, true);
   Type(path_);
-  std::this_thread::sleep_for(100ms);
+  if (!Until(give_up, [&] { return TextOf(box) == path_; })) return finish("the name box does not hold the path");
   Key(VK_RETURN);
-  while (std::chrono::steady_clock::now() < give_up) {
-    if (!::IsWindow(dialog) || !::IsWindowVisible(dialog)) {
-      answered_ = true;
-      break;
-    }
-    std::this_thread::sleep_for(50ms);
-  }
-  if (!answered_) trouble_ = "the dialog stayed up after Enter";
-  done_ = true;
+  answered_ = Until(give_up, [&] { return !::IsWindow(dialog) || !::IsWindowVisible(dialog); });
+  finish(answered_ ? "" : "the dialog stayed up after Enter");
 }
 
 }  // namespace windows_input
