@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Frame.h"
+#include "FrameKernels.h"
 #include "Loading.h"
 #include "Ratios.h"
 
@@ -65,11 +66,12 @@ const std::uint8_t* FrameData() {
   return Data().data() + (kPage - start % kPage) % kPage;
 }
 
-void Frame(benchmark::State& state, std::uint32_t size, std::uint32_t offset, std::int32_t width) {
+void Frame(benchmark::State& state, std::uint32_t size, std::uint32_t offset, std::int32_t width,
+           viewer::FrameKernel kernel) {
   Bitmap bitmap;
   const viewer::FrameSource source{FrameData(), {size, offset, width, 0}};
   for (auto _ : state) {
-    viewer::RenderFrame(source, bitmap);
+    viewer::RenderFrameWith(kernel, source, bitmap);
     benchmark::DoNotOptimize(bitmap.data());
     benchmark::ClobberMemory();
   }
@@ -235,9 +237,19 @@ int main(int argc, char** argv) {
   std::vector<bench::Ratio> ratios;
   const std::string memcpy = "memcpy";
   benchmark::RegisterBenchmark(memcpy.c_str(), bench::MemcpyFrame)->Repetitions(5);
-  for (const FrameCase& c : kFrames) {
-    benchmark::RegisterBenchmark(c.name, Frame, c.size, c.offset, c.width)->Repetitions(5);
-    ratios.push_back({c.label, c.name, memcpy, "memcpy"});
+  using viewer::FrameKernel;
+  for (FrameKernel k : {viewer::BestFrameKernel(), FrameKernel::kAvx2, FrameKernel::kPortable,
+                        FrameKernel::kPlainAvx2, FrameKernel::kPlainAvx512}) {
+    if (!viewer::CanRun(k)) continue;
+    const std::string kn = viewer::NameOf(k);
+    for (const FrameCase& c : kFrames) {
+      const std::string name = std::string(c.name) + " " + kn;
+      benchmark::RegisterBenchmark(name.c_str(), Frame, c.size, c.offset, c.width, k)->Repetitions(5);
+      ratios.push_back({std::string(c.label) + " " + kn, name, memcpy, "memcpy"});
+      if (k != viewer::BestFrameKernel())
+        ratios.push_back({std::string(c.label) + " " + kn, name,
+                          std::string(c.name) + " " + viewer::NameOf(viewer::BestFrameKernel()), "hand-written best"});
+    }
   }
   // Timed by the clock on the wall: the calling thread's own processor time
   // leaves out the load's other threads, and would have far more iterations

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 
 #include "FrameKernels.h"
@@ -17,8 +18,8 @@ namespace {
 // doubled word holds green in its place and blue at the top, where a shift
 // right brings it down and drops bit 15 on the way.
 constexpr std::uint16_t ConvertWordQuickly(std::uint16_t word) {
-  const unsigned twice = (word * 2u) & 0xFFFFu;
-  return static_cast<std::uint16_t>((word * 2048u) | (twice & 0x07C0u) | (twice >> 11));
+  const auto twice = static_cast<std::uint16_t>(word << 1);
+  return static_cast<std::uint16_t>((word << 11) | (twice & 0x07C0u) | (twice >> 11));
 }
 
 std::uint16_t ReadWord(const std::uint8_t* source) {
@@ -158,6 +159,14 @@ VIEWER_TARGET("avx512bw") void DrawRowsAvx512(const FrameSource& source, FrameRo
   DrawRows<VectorRun<32, 32>>(source, rows);
 }
 
+// The plain loop, compiled by the compiler for each instruction set.
+VIEWER_TARGET("avx2") void DrawRowsPlainAvx2(const FrameSource& source, FrameRows& rows) {
+  DrawRows<PlainRun>(source, rows);
+}
+VIEWER_TARGET("avx512bw") void DrawRowsPlainAvx512(const FrameSource& source, FrameRows& rows) {
+  DrawRows<PlainRun>(source, rows);
+}
+
 #endif
 
 FrameKernel PickFrameKernel() {
@@ -180,6 +189,8 @@ void DrawRowsWith(FrameKernel kernel, const FrameSource& source, FrameRows& rows
     case FrameKernel::kAvx2: return DrawRowsAvx2(source, rows);
     case FrameKernel::kAvx512Narrow: return DrawRowsAvx512Narrow(source, rows);
     case FrameKernel::kAvx512: return DrawRowsAvx512(source, rows);
+    case FrameKernel::kPlainAvx2: return DrawRowsPlainAvx2(source, rows);
+    case FrameKernel::kPlainAvx512: return DrawRowsPlainAvx512(source, rows);
 #endif
     default: return DrawRowsPortable(source, rows);
   }
@@ -199,6 +210,8 @@ const char* NameOf(FrameKernel kernel) {
     case FrameKernel::kAvx2: return "AVX2";
     case FrameKernel::kAvx512Narrow: return "AVX-512 at 256 bits";
     case FrameKernel::kAvx512: return "AVX-512";
+    case FrameKernel::kPlainAvx2: return "plain AVX2";
+    case FrameKernel::kPlainAvx512: return "plain AVX-512";
   }
   return "?";
 }
@@ -206,7 +219,8 @@ const char* NameOf(FrameKernel kernel) {
 bool CanRun(FrameKernel kernel) {
 #if VIEWER_X86_KERNELS
   __builtin_cpu_init();  // may run before the runtime has set it up
-  if (kernel == FrameKernel::kAvx2) return __builtin_cpu_supports("avx2");
+  if (kernel == FrameKernel::kAvx2 || kernel == FrameKernel::kPlainAvx2) return __builtin_cpu_supports("avx2");
+  if (kernel == FrameKernel::kPlainAvx512) return __builtin_cpu_supports("avx512bw");
   if (kernel == FrameKernel::kAvx512Narrow) {
     return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
   }
@@ -220,6 +234,12 @@ FrameKernel BestFrameKernel() {
   return best;
 }
 
+namespace {
+std::optional<FrameKernel> chosen;
+}
+
+void UseFrameKernelForBench(std::optional<FrameKernel> kernel) { chosen = kernel; }
+
 void RenderFrameWith(FrameKernel kernel, const FrameSource& source, FrameRows& rows) {
   if (!CanRun(kernel)) throw std::invalid_argument(std::string("this processor cannot run the ") +
                                                    NameOf(kernel) + " frame loop");
@@ -227,7 +247,7 @@ void RenderFrameWith(FrameKernel kernel, const FrameSource& source, FrameRows& r
 }
 
 void RenderFrame(const FrameSource& source, FrameRows& rows) {
-  DrawRowsWith(BestFrameKernel(), source, rows);
+  DrawRowsWith(chosen.value_or(BestFrameKernel()), source, rows);
 }
 
 }  // namespace viewer

@@ -6,10 +6,12 @@
 
 #include "Frame.h"
 
+#include <optional>
+
 namespace viewer {
 
 // kAvx512Narrow uses AVX-512's instructions on 256-bit vectors only.
-enum class FrameKernel { kPortable, kAvx2, kAvx512Narrow, kAvx512 };
+enum class FrameKernel { kPortable, kAvx2, kAvx512Narrow, kAvx512, kPlainAvx2, kPlainAvx512 };
 
 const char* NameOf(FrameKernel kernel);
 
@@ -22,5 +24,9 @@ FrameKernel BestFrameKernel();
 // RenderFrame through the given kernel; throws std::invalid_argument for a
 // kernel that CanRun denies.
 void RenderFrameWith(FrameKernel kernel, const FrameSource& source, FrameRows& rows);
+
+// For the benchmarks that weigh the kernels against each other in one run:
+// RenderFrame uses kernel from now on, or its own pick again for none.
+void UseFrameKernelForBench(std::optional<FrameKernel> kernel);
 
 }  // namespace viewer

@@ -83,7 +83,9 @@ const Drawing kDrawings[] = {{"RenderFrame", std::nullopt},
                              {"portable", FrameKernel::kPortable},
                              {"AVX2", FrameKernel::kAvx2},
                              {"AVX512_256", FrameKernel::kAvx512Narrow},
-                             {"AVX512", FrameKernel::kAvx512}};
+                             {"AVX512", FrameKernel::kAvx512},
+                             {"plain_AVX2", FrameKernel::kPlainAvx2},
+                             {"plain_AVX512", FrameKernel::kPlainAvx512}};
 
 // Draws over a frame of background and compares every pixel with the
 // word-by-word model drawn over the same; the guards must stay untouched.
