@@ -17,7 +17,6 @@
 #include "Ratios.h"
 #include "DisplayConversion.h"
 #include "Frame.h"
-#include "FrameKernels.h"
 #include "ShownWindow.h"
 #include "TApplication.h"
 #include "TempDir.h"
@@ -34,8 +33,7 @@ constexpr std::size_t kBigFile = 32u << 20;
 // followed by a round of the event loop, which paints whatever is left
 // waiting; with barFocused, the bar has the focus, as while its thumb is
 // dragged, and is repainted with its focus mark.
-void Redraw(benchmark::State& state, bool withControls, bool barFocused, std::optional<viewer::FrameKernel> kernel) {
-  viewer::UseFrameKernelForBench(kernel);
+void Redraw(benchmark::State& state, bool withControls, bool barFocused) {
   static testing_support::TempDir dir;
   static const std::string path = dir.Write("redraw.bin", testing_support::CountingBytes(4u << 20));
   TForm1 form;
@@ -53,18 +51,10 @@ void Redraw(benchmark::State& state, bool withControls, bool barFocused, std::op
   }
   if (form.LoadedSize() != 4u << 20) state.SkipWithError("the file did not open");
   if (barFocused && !form.ScrollBar1->hasFocus()) state.SkipWithError("the bar had no focus");
-  viewer::UseFrameKernelForBench(std::nullopt);
 }
-using K = viewer::FrameKernel;
-BENCHMARK_CAPTURE(Redraw, picture, false, false, std::nullopt)->Name("redraw")->Repetitions(10);
-BENCHMARK_CAPTURE(Redraw, controls, true, false, std::nullopt)->Name("redraw-with-controls")->Repetitions(10);
-BENCHMARK_CAPTURE(Redraw, focused, true, true, std::nullopt)->Name("redraw-with-focused-bar")->Repetitions(10);
-BENCHMARK_CAPTURE(Redraw, picture, false, false, K::kPlainAvx512)->Name("redraw plain-avx512")->Repetitions(10);
-BENCHMARK_CAPTURE(Redraw, controls, true, false, K::kPlainAvx512)->Name("redraw-with-controls plain-avx512")->Repetitions(10);
-BENCHMARK_CAPTURE(Redraw, picture, false, false, K::kPlainAvx2)->Name("redraw plain-avx2")->Repetitions(10);
-BENCHMARK_CAPTURE(Redraw, controls, true, false, K::kPlainAvx2)->Name("redraw-with-controls plain-avx2")->Repetitions(10);
-BENCHMARK_CAPTURE(Redraw, picture, false, false, K::kPortable)->Name("redraw portable")->Repetitions(10);
-BENCHMARK_CAPTURE(Redraw, controls, true, false, K::kPortable)->Name("redraw-with-controls portable")->Repetitions(10);
+BENCHMARK_CAPTURE(Redraw, picture, false, false)->Name("redraw")->Repetitions(5);
+BENCHMARK_CAPTURE(Redraw, controls, true, false)->Name("redraw-with-controls")->Repetitions(5);
+BENCHMARK_CAPTURE(Redraw, focused, true, true)->Name("redraw-with-focused-bar")->Repetitions(5);
 BENCHMARK(bench::MemcpyFrame)->Name("memcpy")->Repetitions(5);
 
 // The picture's 5-6-5 frame widened to the screen's 32-bit pixels, row by
@@ -166,13 +156,7 @@ int main(int argc, char** argv) {
         *fastest,
         {{"redraw of the picture, the bar and the label", "redraw", "memcpy", "memcpy"},
          {"the same and a round of the event loop", "redraw-with-controls", "memcpy", "memcpy"},
-         {"the same with the bar focused and marked", "redraw-with-focused-bar", "memcpy", "memcpy"},
-         {"redraw plain AVX-512", "redraw plain-avx512", "redraw", "hand-written"},
-         {"redraw plain AVX2", "redraw plain-avx2", "redraw", "hand-written"},
-         {"redraw portable", "redraw portable", "redraw", "hand-written"},
-         {"redraw with controls plain AVX-512", "redraw-with-controls plain-avx512", "redraw-with-controls", "hand-written"},
-         {"redraw with controls plain AVX2", "redraw-with-controls plain-avx2", "redraw-with-controls", "hand-written"},
-         {"redraw with controls portable", "redraw-with-controls portable", "redraw-with-controls", "hand-written"}});
+         {"the same with the bar focused and marked", "redraw-with-focused-bar", "memcpy", "memcpy"}});
     PrintConversion(*fastest);
   }
   ReportPeakMemory(argv[0]);

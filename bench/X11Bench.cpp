@@ -15,7 +15,6 @@
 
 #include "Commands.h"
 #include "Frame.h"
-#include "FrameKernels.h"
 #include "Ratios.h"
 #include "ScrollBarParts.h"
 #include "ServerProcess.h"
@@ -43,8 +42,7 @@ bool ScreenShowsTheFrame(TForm1& form) {
 // server to have done everything asked of it. A press gives the bar the
 // focus; barFocused false takes it away again at once, so that the bar is
 // repainted without its focus mark.
-void DragStep(benchmark::State& state, bool barFocused, std::optional<viewer::FrameKernel> kernel) {
-  viewer::UseFrameKernelForBench(kernel);
+void DragStep(benchmark::State& state, bool barFocused) {
   static testing_support::TempDir dir;
   static const std::string path = dir.Write("drag.bin", testing_support::CountingBytes(4u << 20));
   TForm1 form;
@@ -75,19 +73,11 @@ void DragStep(benchmark::State& state, bool barFocused, std::optional<viewer::Fr
   QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, down ? thumb + kStep : thumb);
   if (!exact) state.SkipWithError("the window does not show the bar's place");
   if (bar->hasFocus() != barFocused) state.SkipWithError("the bar's focus was not as meant");
-  viewer::UseFrameKernelForBench(std::nullopt);
 }
-using K = viewer::FrameKernel;
-BENCHMARK_CAPTURE(DragStep, unfocused, false, std::nullopt)
-    ->Name("drag-step-x11")->Unit(benchmark::kMicrosecond)->Repetitions(10);
-BENCHMARK_CAPTURE(DragStep, focused, true, std::nullopt)
-    ->Name("drag-step-x11-focused-bar")->Unit(benchmark::kMicrosecond)->Repetitions(10);
-BENCHMARK_CAPTURE(DragStep, unfocused, false, K::kPlainAvx512)
-    ->Name("drag-step-x11 plain-avx512")->Unit(benchmark::kMicrosecond)->Repetitions(10);
-BENCHMARK_CAPTURE(DragStep, unfocused, false, K::kPlainAvx2)
-    ->Name("drag-step-x11 plain-avx2")->Unit(benchmark::kMicrosecond)->Repetitions(10);
-BENCHMARK_CAPTURE(DragStep, unfocused, false, K::kPortable)
-    ->Name("drag-step-x11 portable")->Unit(benchmark::kMicrosecond)->Repetitions(10);
+BENCHMARK_CAPTURE(DragStep, unfocused, false)
+    ->Name("drag-step-x11")->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK_CAPTURE(DragStep, focused, true)
+    ->Name("drag-step-x11-focused-bar")->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
 void PrintDragStep(const bench::Fastest& fastest) {
   const std::optional<double> unfocused = fastest.Seconds("drag-step-x11");
@@ -98,9 +88,6 @@ void PrintDragStep(const bench::Fastest& fastest) {
   }
   std::printf("drag step on X11: %.0f µs, with the bar focused and marked %.0f µs (%.2f x)\n",
               *unfocused * 1e6, *focused * 1e6, *focused / *unfocused);
-  for (const char* n : {"drag-step-x11 plain-avx512", "drag-step-x11 plain-avx2", "drag-step-x11 portable"}) {
-    if (auto t = fastest.Seconds(n)) std::printf("%s: %.0f µs, %.4f x hand-written\n", n, *t * 1e6, *t / *unfocused);
-  }
 }
 
 }  // namespace

@@ -81,11 +81,7 @@ struct Drawing {
 
 const Drawing kDrawings[] = {{"RenderFrame", std::nullopt},
                              {"portable", FrameKernel::kPortable},
-                             {"AVX2", FrameKernel::kAvx2},
-                             {"AVX512_256", FrameKernel::kAvx512Narrow},
-                             {"AVX512", FrameKernel::kAvx512},
-                             {"plain_AVX2", FrameKernel::kPlainAvx2},
-                             {"plain_AVX512", FrameKernel::kPlainAvx512}};
+                             {"AVX2", FrameKernel::kAvx2}};
 
 // Draws over a frame of background and compares every pixel with the
 // word-by-word model drawn over the same; the guards must stay untouched.
@@ -183,11 +179,11 @@ TEST_P(DrawingTest, ConvertsEveryWord) {
   }
 }
 
-// Vector code converts a run in whole vectors and a last one that overlaps
-// them, forward or backward: every length, from every byte of a cache line,
-// in rows that start at every 2-byte position of a line (the frame's stride
-// is odd), with the source on either side of the pixels in the low address
-// bits, must give the model's frame.
+// The compiler's vector loop converts a run in whole vectors and what is
+// left word by word: every length, from every byte of a cache line, in rows
+// that start at every 2-byte position of a line (the frame's stride is
+// odd), with the source at either half of a page, must give the model's
+// frame.
 TEST_P(DrawingTest, MatchesModelAtEveryAlignmentAndRunLength) {
   // From a page boundary, so the two halves of a page are known apart.
   constexpr std::size_t kPage = 4096;
@@ -227,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(Kernels, DrawingTest, ::testing::ValuesIn(kDrawings), D
 
 TEST(FrameKernels, TheBestIsOneThatRunsAndOthersAreRefused) {
   EXPECT_TRUE(viewer::CanRun(viewer::BestFrameKernel())) << viewer::NameOf(viewer::BestFrameKernel());
-  for (FrameKernel kernel : {FrameKernel::kAvx2, FrameKernel::kAvx512Narrow, FrameKernel::kAvx512}) {
+  for (FrameKernel kernel : {FrameKernel::kAvx2}) {
     if (viewer::CanRun(kernel)) continue;
     GuardedFrame frame;
     EXPECT_THROW(viewer::RenderFrameWith(kernel, {nullptr, {0, 0, 240, 0}}, frame), std::invalid_argument);
