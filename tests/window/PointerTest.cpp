@@ -13,7 +13,7 @@
 
 #include <filesystem>
 
-#include "Commands.h"
+#include "ViewState.h"
 #include "ReadoutText.h"
 #include "TempDir.h"
 #include "WindowHelpers.h"
