@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <random>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -11,8 +10,10 @@
 #include "Frame.h"
 #include "FrameKernels.h"
 #include "PlainFrame.h"
+#include "TestBytes.h"
 
 using testing_support::GuardedFrame;
+using testing_support::RandomBytes;
 using viewer::FrameKernel;
 using viewer::FrameSource;
 using viewer::kFrameSize;
@@ -54,14 +55,6 @@ TEST(OffsetLabel, IsEightUpperCaseHexDigits) {
   EXPECT_EQ(viewer::OffsetLabel(480), "0x000001E0");
   EXPECT_EQ(viewer::OffsetLabel(0xABCDEF12u), "0xABCDEF12");
   EXPECT_EQ(viewer::OffsetLabel(0xFFFFFFFEu), "0xFFFFFFFE");
-}
-
-// The fixtures the frames are drawn from.
-std::vector<std::uint8_t> RandomBytes(std::size_t size, unsigned seed) {
-  std::mt19937 random(seed);
-  std::vector<std::uint8_t> bytes(size);
-  for (auto& b : bytes) b = static_cast<std::uint8_t>(random());
-  return bytes;
 }
 
 // Draws the frame as the viewer does, or through one kernel of the loop.
