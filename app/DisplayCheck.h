@@ -3,7 +3,8 @@
 // On X11 and Wayland desktops, a DisplayCheck held around that construction
 // turns this into one line on stderr that names the display Qt tried, and
 // exit code 1. Any other failure there (a platform plugin that cannot be
-// found or loaded) gets one line with Qt's own words for it, and exit code 1. Qt itself makes the attempt, so whatever it would reach,
+// found or loaded) gets one line with Qt's own words for it, and
+// exit code 1. Qt itself makes the attempt, so whatever it would reach,
 // through DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM, still works.
 // Elsewhere it does nothing.
 #pragma once

@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "Commands.h"
+#include "ViewState.h"
 #include "Frame.h"
 #include "Ratios.h"
 #include "ScrollBarParts.h"

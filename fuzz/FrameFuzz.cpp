@@ -42,9 +42,8 @@ std::vector<std::uint8_t> PickData(FuzzInput& in) {
 }
 
 viewer::FrameKernel PickKernel(FuzzInput& in) {
-  constexpr viewer::FrameKernel kKernels[] = {viewer::FrameKernel::kPortable, viewer::FrameKernel::kAvx2,
-                                              viewer::FrameKernel::kAvx512Narrow, viewer::FrameKernel::kAvx512};
-  const auto kernel = kKernels[in.Take<std::uint8_t>() % 4];
+  constexpr viewer::FrameKernel kKernels[] = {viewer::FrameKernel::kPortable, viewer::FrameKernel::kAvx2};
+  const auto kernel = kKernels[in.Take<std::uint8_t>() % 2];
   return viewer::CanRun(kernel) ? kernel : viewer::BestFrameKernel();
 }
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "Commands.h"
+#include "WidthText.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
-// The frame loop is compiled into one kernel for each of these instruction
-// sets (on x86-64 systems that can pick between them; elsewhere only the
-// portable kernel exists). RenderFrame uses the best one the processor runs;
-// the tests and the fuzz target run each one by name.
+// The frame loop is one plain loop, compiled twice on x86-64 systems that
+// can pick between the two (elsewhere only the portable kernel exists): for
+// the baseline processor and for AVX2, each vectorised by the compiler.
+// RenderFrame uses AVX2 where the processor has it; the tests and the fuzz
+// target run each kernel by name, which GCC's target_clones would not allow.
 #pragma once
 
 #include "Frame.h"
 
 namespace viewer {
 
-// kAvx512Narrow uses AVX-512's instructions on 256-bit vectors only.
-enum class FrameKernel { kPortable, kAvx2, kAvx512Narrow, kAvx512 };
+enum class FrameKernel { kPortable, kAvx2 };
 
 const char* NameOf(FrameKernel kernel);
 

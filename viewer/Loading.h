@@ -24,11 +24,6 @@ constexpr std::uint32_t BlockSizeFor(std::uint64_t fileLength) {
   return size < kMinimumBlockSize ? kMinimumBlockSize : size;
 }
 
-// One step of the coarse scroll bar is 256 bytes of the block.
-constexpr std::int32_t CoarseMaximumFor(std::uint32_t blockSize) {
-  return static_cast<std::int32_t>(blockSize >> 8);
-}
-
 struct FreeBlock {
   void operator()(std::uint8_t* block) const noexcept { std::free(block); }
 };

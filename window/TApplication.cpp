@@ -62,7 +62,7 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
   // is read from it or written to it. On Windows the native format is the
   // registry, which no path moves: there the dialog's group is put back as
   // it was found once the dialog has gone (TOpenDialog).
-  const auto nowhere = QString::fromUtf8(viewer::kNowhere.data(), static_cast<qsizetype>(viewer::kNowhere.size()));
+  const auto nowhere = QString::fromUtf8(kNowhere.data(), static_cast<qsizetype>(kNowhere.size()));
   for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat}) {
     QSettings::setPath(format, QSettings::UserScope, nowhere);
   }

@@ -15,11 +15,12 @@
 #include <utility>
 
 #include "BusyCursor.h"
-#include "Commands.h"
 #include "Frame.h"
 #include "PictureReadout.h"
 #include "TApplication.h"
+#include "ViewState.h"
 #include "WheelToScrollBars.h"
+#include "WidthText.h"
 #include "ui_Unit1.h"
 
 namespace {

@@ -10,6 +10,7 @@
 
 #include "Loading.h"
 #include "SparseFile.h"
+#include "ViewState.h"
 
 namespace {
 

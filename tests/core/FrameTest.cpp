@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <random>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -11,8 +10,10 @@
 #include "Frame.h"
 #include "FrameKernels.h"
 #include "PlainFrame.h"
+#include "TestBytes.h"
 
 using testing_support::GuardedFrame;
+using testing_support::RandomBytes;
 using viewer::FrameKernel;
 using viewer::FrameSource;
 using viewer::kFrameSize;
@@ -56,14 +57,6 @@ TEST(OffsetLabel, IsEightUpperCaseHexDigits) {
   EXPECT_EQ(viewer::OffsetLabel(0xFFFFFFFEu), "0xFFFFFFFE");
 }
 
-// The fixtures the frames are drawn from.
-std::vector<std::uint8_t> RandomBytes(std::size_t size, unsigned seed) {
-  std::mt19937 random(seed);
-  std::vector<std::uint8_t> bytes(size);
-  for (auto& b : bytes) b = static_cast<std::uint8_t>(random());
-  return bytes;
-}
-
 // Draws the frame as the viewer does, or through one kernel of the loop.
 struct Drawing {
   const char* name;
@@ -81,9 +74,7 @@ struct Drawing {
 
 const Drawing kDrawings[] = {{"RenderFrame", std::nullopt},
                              {"portable", FrameKernel::kPortable},
-                             {"AVX2", FrameKernel::kAvx2},
-                             {"AVX512_256", FrameKernel::kAvx512Narrow},
-                             {"AVX512", FrameKernel::kAvx512}};
+                             {"AVX2", FrameKernel::kAvx2}};
 
 // Draws over a frame of background and compares every pixel with the
 // word-by-word model drawn over the same; the guards must stay untouched.
@@ -181,11 +172,11 @@ TEST_P(DrawingTest, ConvertsEveryWord) {
   }
 }
 
-// Vector code converts a run in whole vectors and a last one that overlaps
-// them, forward or backward: every length, from every byte of a cache line,
-// in rows that start at every 2-byte position of a line (the frame's stride
-// is odd), with the source on either side of the pixels in the low address
-// bits, must give the model's frame.
+// The compiler's vector loop converts a run in whole vectors and what is
+// left word by word: every length, from every byte of a cache line, in rows
+// that start at every 2-byte position of a line (the frame's stride is
+// odd), with the source at either half of a page, must give the model's
+// frame.
 TEST_P(DrawingTest, MatchesModelAtEveryAlignmentAndRunLength) {
   // From a page boundary, so the two halves of a page are known apart.
   constexpr std::size_t kPage = 4096;
@@ -225,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(Kernels, DrawingTest, ::testing::ValuesIn(kDrawings), D
 
 TEST(FrameKernels, TheBestIsOneThatRunsAndOthersAreRefused) {
   EXPECT_TRUE(viewer::CanRun(viewer::BestFrameKernel())) << viewer::NameOf(viewer::BestFrameKernel());
-  for (FrameKernel kernel : {FrameKernel::kAvx2, FrameKernel::kAvx512Narrow, FrameKernel::kAvx512}) {
+  for (FrameKernel kernel : {FrameKernel::kAvx2}) {
     if (viewer::CanRun(kernel)) continue;
     GuardedFrame frame;
     EXPECT_THROW(viewer::RenderFrameWith(kernel, {nullptr, {0, 0, 240, 0}}, frame), std::invalid_argument);

@@ -18,6 +18,7 @@
 #include "Loading.h"
 #include "OpenFiles.h"
 #include "TempDir.h"
+#include "ViewState.h"
 
 using testing_support::CountingBytes;
 using testing_support::FailureOf;

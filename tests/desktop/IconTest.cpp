@@ -1,6 +1,6 @@
 // The icons of the hicolor theme: the program's own 32 x 32 icon, and at the
-// larger sizes, as the build makes them, that icon enlarged by a whole
-// factor with every pixel a square block of its colour.
+// larger sizes (packaging/icons) that icon enlarged by a whole factor with
+// every pixel a square block of its colour.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -32,7 +32,7 @@ TEST_P(EnlargedIconTest, IsTheProgramIconEnlargedPixelForPixel) {
   const QImage original(QStringLiteral(GBAVIEW_ICON));
   const QImage enlarged = EnlargedIcon(size);
   ASSERT_FALSE(original.isNull());
-  ASSERT_FALSE(enlarged.isNull()) << "no " << size << "x" << size << " icon in the build";
+  ASSERT_FALSE(enlarged.isNull()) << "no " << size << "x" << size << " icon in packaging/icons";
   ASSERT_EQ(enlarged.size(), QSize(size, size));
   for (int y = 0; y < size; ++y) {
     for (int x = 0; x < size; ++x) {

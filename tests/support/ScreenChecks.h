@@ -1,5 +1,6 @@
 // What the running program must show of a file, worked out here from the
-// file's bytes, for tests that read its picture back from a real screen.
+// file's bytes: for tests that read its picture back from a real screen, and
+// the readout of a pixel as the window's text.
 #pragma once
 
 #include <QElapsedTimer>

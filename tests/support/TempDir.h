@@ -1,6 +1,6 @@
 // A fresh folder for a test's files, removed with everything in it.
 // File names go in and paths come out in UTF-8 on every system, as the
-// core takes them.
+// core takes them. The bytes the tests write are made in TestBytes.h.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +20,8 @@
 #else
 #include <sys/stat.h>
 #endif
+
+#include "TestBytes.h"
 
 namespace testing_support {
 
@@ -92,20 +94,5 @@ class TempDir {
   mutable std::vector<HANDLE> pipes_;
 #endif
 };
-
-// Bytes that differ from their neighbours, so a misplaced byte shows.
-inline std::vector<std::uint8_t> CountingBytes(std::size_t size) {
-  std::vector<std::uint8_t> bytes(size);
-  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + (i >> 8) + 1);
-  return bytes;
-}
-
-// Bytes of a fixed random sequence, so that a misplaced word shows anywhere.
-inline std::vector<std::uint8_t> RandomBytes(std::size_t size, unsigned seed) {
-  std::mt19937 random(seed);
-  std::vector<std::uint8_t> bytes(size);
-  for (auto& byte : bytes) byte = static_cast<std::uint8_t>(random());
-  return bytes;
-}
 
 }  // namespace testing_support

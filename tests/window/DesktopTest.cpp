@@ -11,7 +11,7 @@
 #include <QWheelEvent>
 
 #include "FailedLoads.h"
-#include "Commands.h"
+#include "ViewState.h"
 #include "Frame.h"
 #include "MessageText.h"
 #include "TApplication.h"

@@ -55,7 +55,7 @@ class DialogSettingsTest : public ::testing::TestWithParam<DialogEnd> {
   // writes can be seen; nowhere again afterwards, as the program has them.
   void SetUp() override { PointQtSettingsAt(QString::fromStdString(dir.path().string())); }
   void TearDown() override {
-    PointQtSettingsAt(QString::fromUtf8(viewer::kNowhere.data(), static_cast<qsizetype>(viewer::kNowhere.size())));
+    PointQtSettingsAt(QString::fromUtf8(kNowhere.data(), static_cast<qsizetype>(kNowhere.size())));
   }
 
   // Answers the real dialog once it is up, as a person would, and again

@@ -13,8 +13,8 @@
 
 #include <filesystem>
 
-#include "Commands.h"
-#include "ReadoutText.h"
+#include "ViewState.h"
+#include "ScreenChecks.h"
 #include "TempDir.h"
 #include "WindowHelpers.h"
 
@@ -66,10 +66,6 @@ class PointerTest : public ShownWindowTest {
 
   TempDir dir;
 };
-
-QString Readout(std::uint32_t position, const std::vector<std::uint8_t>& bytes) {
-  return QString::fromStdString(ReadoutOf(position, bytes));
-}
 
 struct ReadoutCase {
   const char* name;

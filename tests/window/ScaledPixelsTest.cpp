@@ -92,24 +92,41 @@ std::vector<Placement> Placements() {
 
 INSTANTIATE_TEST_SUITE_P(Scales, ScaledPixelsTest, ::testing::ValuesIn(Placements()));
 
-// The column painted at a device column of row 100, -1 for none.
-int ColumnAt(int device, double scale) {
-  PaintedPixels painted;
-  const auto pixel = painted.At({device, 100}, scale, {0, 0}, {kSize, kSize}, QImage::Format_RGB32);
-  return pixel ? pixel->x() : -1;
+// What Qt paints of picture at scale from the window's corner, as the window
+// paints it, over the window's own colour.
+QImage PaintedFromTheCorner(const QImage& picture, double scale) {
+  const int side = static_cast<int>(std::ceil((kSize + 2) * scale));
+  QImage screen(side, side, QImage::Format_RGB32);
+  screen.fill(kScreen);
+  screen.setDevicePixelRatio(scale);
+  QPainter painter(&screen);
+  painter.drawImage(0, 0, picture);
+  return screen;
 }
 
-// The columns that the screen shows at 1.5 and 2, as seen on an X server.
+// The columns that the screen shows along row 100 at 1.5 and 2, at the first
+// device pixels and at the picture's end: each device pixel shows what Qt
+// painted there of the pixel named for it, or the window's own colour where
+// none is named; the last device column is the picture's last column, and
+// the one after it shows none.
 TEST(ScaledPixels, ShowsColumnsAsSeenOnTheScreen) {
-  std::vector<int> atOneAndAHalf, atTwo;
-  for (int device = 0; device < 8; ++device) {
-    atOneAndAHalf.push_back(ColumnAt(device, 1.5));
-    atTwo.push_back(ColumnAt(device, 2));
+  const QImage picture = RandomPicture();
+  for (const double scale : {1.5, 2.0}) {
+    const QImage screen = PaintedFromTheCorner(picture, scale);
+    const int end = static_cast<int>(std::lround(kSize * scale));  // the first device column past the picture
+    PaintedPixels painted;
+    const auto named = [&](int device) {
+      return painted.At({device, 100}, scale, {0, 0}, {kSize, kSize}, QImage::Format_RGB32);
+    };
+    for (const int device : {0, 1, 2, 3, 4, 5, 6, 7, end - 1, end}) {
+      const std::optional<QPoint> pixel = named(device);
+      EXPECT_EQ(screen.pixel(device, 100), pixel ? picture.pixel(*pixel) : kScreen)
+          << "scale " << scale << ", device column " << device;
+    }
+    ASSERT_TRUE(named(end - 1)) << scale;
+    EXPECT_EQ(named(end - 1)->x(), kSize - 1) << scale;
+    EXPECT_FALSE(named(end)) << scale;
   }
-  EXPECT_EQ(atOneAndAHalf, (std::vector<int>{0, 0, 1, 2, 2, 3, 4, 4}));
-  EXPECT_EQ(atTwo, (std::vector<int>{0, 0, 1, 1, 2, 2, 3, 3}));
-  EXPECT_EQ(ColumnAt(511, 2), 255);
-  EXPECT_EQ(ColumnAt(512, 2), -1);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <QTest>
 
 
-#include "Commands.h"
+#include "ViewState.h"
 #include "DisplayConversion.h"
 #include "TApplication.h"
 #include "FailedLoads.h"

@@ -37,7 +37,7 @@
 
 #include <windows.h>
 
-#include "Commands.h"
+#include "ViewState.h"
 #include "DisplayConversion.h"
 #include "Frame.h"
 #include "ScreenChecks.h"

@@ -3,8 +3,6 @@
 
 #include <string_view>
 
-namespace viewer {
-
 // Qt's user settings are pointed here, so that nothing is read from or
 // written to them.
 #ifdef _WIN32
@@ -14,5 +12,3 @@ inline constexpr std::string_view kNowhere = "C:/<nowhere>";
 // A device, never a folder, even for root.
 inline constexpr std::string_view kNowhere = "/dev/null";
 #endif
-
-}  // namespace viewer

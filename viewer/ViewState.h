@@ -1,15 +1,19 @@
-// The rules of the viewer's commands: the state it starts with, the coarse
-// offset, and how the width field's text is read.
+// The view's state as the window keeps it: the values it starts with, and
+// the coarse scroll bar's rule, by which the bar's range follows the block
+// and its position, with the row width, gives the offset.
 #pragma once
 
 #include <cstdint>
-#include <optional>
-#include <string_view>
 
 namespace viewer {
 
 inline constexpr std::uint32_t kInitialOffset = 0;
 inline constexpr std::int32_t kInitialRowWidth = 240;
+
+// One step of the coarse scroll bar is 256 bytes of the block.
+constexpr std::int32_t CoarseMaximumFor(std::uint32_t blockSize) {
+  return static_cast<std::int32_t>(blockSize >> 8);
+}
 
 // position x rowWidth x 2 as a signed 32-bit product that wraps, kept as its
 // unsigned bit pattern: a negative width gives an offset near 2^32.
@@ -18,11 +22,5 @@ constexpr std::uint32_t CoarseOffset(std::int32_t position, std::int32_t rowWidt
                                 static_cast<std::uint32_t>(rowWidth) * 2u;
   return static_cast<std::uint32_t>(product);
 }
-
-// Reads a row width: leading spaces, then either an optional sign and
-// decimal digits within the 32-bit signed range, or one of the prefixes
-// "$", "x", "X", "0x", "0X" and hex digits that fit 32 bits (taken as two's
-// complement). Nothing may follow the digits. Anything else gives nothing.
-std::optional<std::int32_t> ParseWidthText(std::string_view text);
 
 }  // namespace viewer

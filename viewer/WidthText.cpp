@@ -1,4 +1,4 @@
-#include "Commands.h"
+#include "WidthText.h"
 
 #include <charconv>
 

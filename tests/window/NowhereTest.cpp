@@ -12,7 +12,7 @@
 
 namespace {
 
-const std::filesystem::path kPlace{std::string(viewer::kNowhere)};
+const std::filesystem::path kPlace{std::string(kNowhere)};
 
 // The names Qt's settings take for the file dialog's organisation, in both
 // formats, and in a folder of its own as the application's settings would.
