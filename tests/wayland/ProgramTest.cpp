@@ -219,9 +219,15 @@ class ProgramOnWaylandReadingSlowly : public ProgramOnWayland {
     startWith.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(SLOW_READS_LIBRARY));
     startWith.insert(QStringLiteral("SLOW_READS_OF"), QString::fromStdString(slowFile.string()));
     // Where the viewer is built with the sanitizers, their runtime then
-    // comes second, which it takes for a mistake.
-    startWith.insert(QStringLiteral("ASAN_OPTIONS"),
-                     qEnvironmentVariable("ASAN_OPTIONS") + QStringLiteral(":verify_asan_link_order=0"));
+    // comes second, which it takes for a mistake. And this viewer ends by
+    // itself, where the others are ended by the test: Qt's Wayland platform
+    // leaves its protocol objects to the end of any process (closed at
+    // once, with no file opened, it leaves a dozen), some from its plugin,
+    // unloaded before LeakSanitizer looks, so none can be named in a
+    // suppression. Leaks are looked for on X11, where the same close ends
+    // the viewer too.
+    startWith.insert(QStringLiteral("ASAN_OPTIONS"), qEnvironmentVariable("ASAN_OPTIONS") +
+                                                         QStringLiteral(":verify_asan_link_order=0:detect_leaks=0"));
     ProgramOnWayland::SetUp();
   }
 
