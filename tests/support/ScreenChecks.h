@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QImage>
+#include <QPoint>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -13,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "DisplayConversion.h"
@@ -79,6 +81,42 @@ inline bool Shows(const QImage& picture, const std::vector<std::uint8_t>& bytes,
 // What the readout says of the word at byte position of bytes.
 inline QString Readout(std::size_t position, const std::vector<std::uint8_t>& bytes) {
   return QString::fromStdString(ReadoutOf(static_cast<std::uint32_t>(position), bytes));
+}
+
+// Screen pixels along a line of a picture read back from the screen where
+// the colour changes between two neighbours (the last screen pixel of one
+// picture pixel and the first of the next), among the first eight and the
+// last eight.
+inline std::vector<QPoint> EdgesAlong(const QImage& shown, QPoint from, QPoint step) {
+  std::vector<QPoint> found;
+  const int length = step.x() ? shown.width() : shown.height();
+  for (int i = 0; i + 1 < length; ++i) {
+    if (i >= 8 && i < length - 9) continue;
+    const QPoint at = from + step * i;
+    if (shown.pixel(at) != shown.pixel(at + step)) {
+      found.push_back(at);
+      found.push_back(at + step);
+    }
+  }
+  return found;
+}
+
+// The program started with these variables reads one file slowly: the
+// library preloaded into it (SlowReads, built with the X11 tests) gives at
+// most 64 KiB a read of that file, after 20 ms. file is made here, one
+// hole of length bytes.
+inline QProcessEnvironment ReadingSlowly(const char* library, const std::filesystem::path& file,
+                                         std::uintmax_t length) {
+  std::ofstream(file).close();
+  std::filesystem::resize_file(file, length);
+  QProcessEnvironment slowly;
+  slowly.insert(QStringLiteral("LD_PRELOAD"), QString::fromUtf8(library));
+  slowly.insert(QStringLiteral("SLOW_READS_OF"), QString::fromStdString(std::filesystem::canonical(file).string()));
+  // Where the program is built with the sanitizers, their runtime then
+  // comes second, which it takes for a mistake.
+  slowly.insert(QStringLiteral("ASAN_OPTIONS"),
+                qEnvironmentVariable("ASAN_OPTIONS") + QStringLiteral(":verify_asan_link_order=0"));
+  return slowly;
 }
 
 }  // namespace testing_support

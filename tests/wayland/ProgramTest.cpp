@@ -214,20 +214,15 @@ class ProgramOnWaylandReadingSlowly : public ProgramOnWayland {
  protected:
   void SetUp() override {
     slowFile = std::filesystem::canonical(files.path()) / "slow.bin";
-    std::ofstream(slowFile).close();
-    std::filesystem::resize_file(slowFile, std::uintmax_t{1} << 30);
-    startWith.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(SLOW_READS_LIBRARY));
-    startWith.insert(QStringLiteral("SLOW_READS_OF"), QString::fromStdString(slowFile.string()));
-    // Where the viewer is built with the sanitizers, their runtime then
-    // comes second, which it takes for a mistake. And this viewer ends by
-    // itself, where the others are ended by the test: Qt's Wayland platform
-    // leaves its protocol objects to the end of any process (closed at
-    // once, with no file opened, it leaves a dozen), some from its plugin,
-    // unloaded before LeakSanitizer looks, so none can be named in a
-    // suppression. Leaks are looked for on X11, where the same close ends
-    // the viewer too.
-    startWith.insert(QStringLiteral("ASAN_OPTIONS"), qEnvironmentVariable("ASAN_OPTIONS") +
-                                                         QStringLiteral(":verify_asan_link_order=0:detect_leaks=0"));
+    startWith.insert(testing_support::ReadingSlowly(SLOW_READS_LIBRARY, slowFile, std::uintmax_t{1} << 30));
+    // This viewer ends by itself, where the others are ended by the test:
+    // Qt's Wayland platform leaves its protocol objects to the end of any
+    // process (closed at once, with no file opened, it leaves a dozen),
+    // some from its plugin, unloaded before LeakSanitizer looks, so none
+    // can be named in a suppression. Leaks are looked for on X11, where the
+    // same close ends the viewer too.
+    startWith.insert(QStringLiteral("ASAN_OPTIONS"),
+                     startWith.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
     ProgramOnWayland::SetUp();
   }
 

@@ -49,6 +49,7 @@
 namespace {
 
 using namespace windows_input;
+using testing_support::EdgesAlong;
 using testing_support::TempDir;
 
 std::wstring Wide(const std::string& utf8) { return QString::fromStdString(utf8).toStdWString(); }
@@ -170,6 +171,19 @@ class ProgramTest : public ::testing::Test {
   std::unique_ptr<TForm1> form;
 };
 
+// The window's client area, as the system tells it, has room for every
+// control, and shows no scroll bar of its own.
+void ExpectRoomForEveryControl(TForm1& form) {
+  RECT inner{};
+  ::GetClientRect(reinterpret_cast<HWND>(form.winId()), &inner);
+  EXPECT_GE(inner.right, 377) << "the controls' column ends at 377";
+  EXPECT_GE(inner.bottom, 309) << "the label ends at 309";
+  const auto* client = form.findChild<QScrollArea*>(QStringLiteral("ClientScroller"));
+  ASSERT_NE(client, nullptr);
+  EXPECT_FALSE(client->horizontalScrollBar()->isVisible());
+  EXPECT_FALSE(client->verticalScrollBar()->isVisible());
+}
+
 // The window stands where its layout puts it, its frame as Windows 10 and
 // later show it (without the resize borders they keep invisible), and its
 // client area has room for every control, with no scroll bar of its own.
@@ -181,14 +195,7 @@ TEST_F(ProgramTest, WindowStandsAtItsStoredPlaceWithNoScrollBarOfItsClientArea) 
   EXPECT_TRUE(QRect(QPoint(outer.left, outer.top), QPoint(outer.right - 1, outer.bottom - 1))
                   .contains(QRect(218, 99, 397, 350)))
       << "the system's window rectangle holds the frame";
-  RECT inner{};
-  ::GetClientRect(window, &inner);
-  EXPECT_GE(inner.right, 377) << "the controls' column ends at 377";
-  EXPECT_GE(inner.bottom, 309) << "the label ends at 309";
-  const auto* client = form->findChild<QScrollArea*>(QStringLiteral("ClientScroller"));
-  ASSERT_NE(client, nullptr);
-  EXPECT_FALSE(client->horizontalScrollBar()->isVisible());
-  EXPECT_FALSE(client->verticalScrollBar()->isVisible());
+  ExpectRoomForEveryControl(*form);
   EXPECT_EQ(form->windowTitle(), "Form1");
 }
 
@@ -201,15 +208,10 @@ class WindowManagerTest : public ProgramTest {};
 
 TEST_F(WindowManagerTest, ClientAreaHoldsEveryControlWithNoScrollBarOfItsOwn) {
   EXPECT_GT(form->frameGeometry().height(), form->height()) << "the window has no frame";
+  ExpectRoomForEveryControl(*form);
   const auto window = reinterpret_cast<HWND>(form->winId());
   RECT inner{};
   ::GetClientRect(window, &inner);
-  EXPECT_GE(inner.right, 377) << "the controls' column ends at 377";
-  EXPECT_GE(inner.bottom, 309) << "the label ends at 309";
-  const auto* client = form->findChild<QScrollArea*>(QStringLiteral("ClientScroller"));
-  ASSERT_NE(client, nullptr);
-  EXPECT_FALSE(client->horizontalScrollBar()->isVisible());
-  EXPECT_FALSE(client->verticalScrollBar()->isVisible());
 
   // Under the label and right of the column of controls, down to the
   // client area's last pixels, the screen shows the window's colour alone.
@@ -570,23 +572,6 @@ TEST_P(ScaledProgram, LayoutScalesAndThePictureStaysCrisp) {
     ASSERT_EQ(around.pixel(side, i), background) << "right of the picture, screen row " << i;
     ASSERT_EQ(around.pixel(i, side), background) << "under the picture, screen column " << i;
   }
-}
-
-// Screen pixels along a line of the picture where the colour changes
-// between two neighbours (the last screen pixel of one picture pixel and
-// the first of the next), among the first eight and the last eight.
-std::vector<QPoint> EdgesAlong(const QImage& shown, QPoint from, QPoint step) {
-  std::vector<QPoint> found;
-  const int length = step.x() ? shown.width() : shown.height();
-  for (int i = 0; i + 1 < length; ++i) {
-    if (i >= 8 && i < length - 9) continue;
-    const QPoint at = from + step * i;
-    if (shown.pixel(at) != shown.pixel(at + step)) {
-      found.push_back(at);
-      found.push_back(at + step);
-    }
-  }
-  return found;
 }
 
 // The system's pointer on the first and the last screen pixel of colour

@@ -40,6 +40,7 @@
 #include "TimedInput.h"
 
 using testing_support::CountingBytes;
+using testing_support::EdgesAlong;
 using testing_support::ExpectedAt;
 using testing_support::Readout;
 using testing_support::ReadoutOf;
@@ -371,14 +372,7 @@ class ProgramReadingSlowly : public Program {
  protected:
   void SetUp() override {
     slowFile = std::filesystem::canonical(files.path()) / "slow.bin";
-    std::ofstream(slowFile).close();
-    std::filesystem::resize_file(slowFile, std::uintmax_t{1} << 30);
-    startWith.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(SLOW_READS_LIBRARY));
-    startWith.insert(QStringLiteral("SLOW_READS_OF"), QString::fromStdString(slowFile.string()));
-    // Where the viewer is built with the sanitizers, their runtime then
-    // comes second, which it takes for a mistake.
-    startWith.insert(QStringLiteral("ASAN_OPTIONS"),
-                     qEnvironmentVariable("ASAN_OPTIONS") + QStringLiteral(":verify_asan_link_order=0"));
+    startWith.insert(testing_support::ReadingSlowly(SLOW_READS_LIBRARY, slowFile, std::uintmax_t{1} << 30));
     Program::SetUp();
   }
 
@@ -891,23 +885,6 @@ class ScaledProgram : public Program, public ::testing::WithParamInterface<doubl
 };
 
 constexpr const char* kPictureAsAWhole = "The file's words drawn as colours, row after row";
-
-// Device pixels of the picture where the screen's colour changes between
-// two neighbours along a line (the last device pixel of one picture pixel
-// and the first of the next): among the first eight and the last eight.
-std::vector<QPoint> EdgesAlong(const QImage& shown, QPoint from, QPoint step) {
-  std::vector<QPoint> found;
-  const int length = shown.width();
-  for (int i = 0; i + 1 < length; ++i) {
-    if (i >= 8 && i < length - 9) continue;
-    const QPoint at = from + step * i;
-    if (shown.pixel(at) != shown.pixel(at + step)) {
-      found.push_back(at);
-      found.push_back(at + step);
-    }
-  }
-  return found;
-}
 
 TEST_P(ScaledProgram, ReadoutNamesTheColourOnTheScreenPixelUnderThePointer) {
   const std::vector<std::uint8_t> bytes = testing_support::RandomBytes(0x20000, 14);
