@@ -1,6 +1,8 @@
 #include "TOpenDialog.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
+#include <QByteArray>
 #include <QFileDialog>
 #include <QStringList>
 #include <QWidget>
@@ -55,6 +57,38 @@ class FileDialog : public QFileDialog {
   }
 };
 
+// On X11 a popup's grab of the keyboard moves the server's focus to the
+// popup, and back at its end, in FocusOut and FocusIn events of the modes
+// Grab and Ungrab, which Qt takes as the window's activation. The name
+// field's completion list comes and goes as a path is typed. Where the
+// server, or the link to it, lags, the events of one list's grab come in
+// after the keys that took that list down again: Qt then makes the hidden
+// list the active window, ignores the way back while the next list is up,
+// and leaves no widget with the focus when that one goes. The keys still
+// reach the name field, but the dialog, seeing it without the focus, puts
+// the bare name of the file it selected in place of the path typed, and
+// Open looks for that name in the dialog's folder. Qt keeps the focus for
+// its popups itself, so while the dialog runs these events are dropped;
+// every other move of the focus is kept.
+class PopupGrabFocusDropped : public QAbstractNativeEventFilter {
+ public:
+  PopupGrabFocusDropped() { QCoreApplication::instance()->installNativeEventFilter(this); }
+  ~PopupGrabFocusDropped() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+  PopupGrabFocusDropped(const PopupGrabFocusDropped&) = delete;
+  PopupGrabFocusDropped& operator=(const PopupGrabFocusDropped&) = delete;
+
+  bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+    if (eventType != "xcb_generic_event_t") return false;
+    // The core protocol's FocusIn and FocusOut: the event code in the first
+    // byte (the top bit marks a sent event), the mode in byte 8.
+    constexpr int kFocusIn = 9, kFocusOut = 10, kModeGrab = 1, kModeUngrab = 2;
+    const auto* event = static_cast<const unsigned char*>(message);
+    const int code = event[0] & 0x7F;
+    if (code != kFocusIn && code != kFocusOut) return false;
+    return event[8] == kModeGrab || event[8] == kModeUngrab;
+  }
+};
+
 }  // namespace
 
 TOpenDialog::TOpenDialog(QWidget* parent) : QObject(parent), owner_(parent) {}
@@ -68,6 +102,7 @@ bool TOpenDialog::Execute() {
 
 std::optional<QString> TOpenDialog::RunModal() const {
   const QtDialogSettingsKept unchanged;  // declared first, so it goes after the dialog
+  const PopupGrabFocusDropped focusKept;
   FileDialog dialog(owner_);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::AnyFile);  // a typed name is taken as it is

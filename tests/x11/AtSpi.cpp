@@ -128,3 +128,12 @@ bool AtSpi::HoldsText(const QString& roleName, const QString& text) {
 std::optional<AtSpi::Found> AtSpi::FindFocused(const QString& roleName) {
   return FoundAt(FindNode(roleName, [this](const Node& n) { return Focused(n); }));
 }
+
+QStringList AtSpi::TextsOf(const QString& roleName) {
+  QStringList texts;
+  FindNode(roleName, [&](const Node& n) {
+    texts << Contents(n);
+    return false;
+  });
+  return texts;
+}

@@ -33,6 +33,8 @@ class AtSpi {
   // Whether any registered program has an accessible of role roleName
   // whose text, as a text field holds it, is text.
   bool HoldsText(const QString& roleName, const QString& text);
+  // The contents of every accessible whose role is roleName.
+  QStringList TextsOf(const QString& roleName);
   // The accessible whose role is roleName and that has the keyboard focus
   // now, if there is one: it takes the keys typed next.
   std::optional<Found> FindFocused(const QString& roleName);

@@ -209,7 +209,8 @@ class Program : public ::testing::Test {
     AtSpi screenReader;
     ASSERT_TRUE(screenReader.Connect()) << "no accessibility bus";
     ASSERT_TRUE(WaitUntil([&] { return screenReader.HoldsText("text", QString::fromStdString(path)); }, 5000))
-        << "the path typed never arrived in the name field";
+        << "the path typed never arrived in the name field; the text fields hold "
+        << screenReader.TextsOf("text").join(QStringLiteral(" | ")).toStdString();
   }
 
   // Opens path through the real file dialog, typed in as a person would.
