@@ -101,6 +101,22 @@ inline std::vector<QPoint> EdgesAlong(const QImage& shown, QPoint from, QPoint s
   return found;
 }
 
+// Where a readout test points, in a picture of 240 drawn columns shown at
+// scale: the edges along the first, a middle and the last screen row and
+// column, and across the last drawn column (239, then the white of the
+// columns not drawn) on the last row.
+inline std::vector<QPoint> ReadoutProbes(const QImage& shown, double scale) {
+  const int last = shown.width() - 1;
+  std::vector<QPoint> probes;
+  for (const int line : {0, last / 2 + 1, last}) {
+    for (const QPoint& p : EdgesAlong(shown, {0, line}, {1, 0})) probes.push_back(p);
+    for (const QPoint& p : EdgesAlong(shown, {line, 0}, {0, 1})) probes.push_back(p);
+  }
+  const int lastDrawn = qRound(240 * scale) - 1;
+  for (int x = lastDrawn - 3; x <= lastDrawn + 3; ++x) probes.push_back({x, last});
+  return probes;
+}
+
 // The program started with these variables reads one file slowly: the
 // library preloaded into it (SlowReads, built with the X11 tests) gives at
 // most 64 KiB a read of that file, after 20 ms. file is made here, one

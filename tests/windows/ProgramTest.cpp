@@ -49,7 +49,7 @@
 namespace {
 
 using namespace windows_input;
-using testing_support::EdgesAlong;
+using testing_support::ReadoutProbes;
 using testing_support::TempDir;
 
 std::wstring Wide(const std::string& utf8) { return QString::fromStdString(utf8).toStdWString(); }
@@ -586,16 +586,7 @@ TEST_P(ScaledProgram, ReadoutNamesTheColourOnTheScreenPixelUnderThePointer) {
   const int side = qRound(256 * scale);
   ASSERT_EQ(shown.size(), QSize(side, side));
 
-  // Along the first, a middle and the last screen row and column; across
-  // the last drawn column (239, then the white of the columns not drawn).
-  const int last = side - 1;
-  std::vector<QPoint> probes;
-  for (const int line : {0, last / 2 + 1, last}) {
-    for (const QPoint& p : EdgesAlong(shown, {0, line}, {1, 0})) probes.push_back(p);
-    for (const QPoint& p : EdgesAlong(shown, {line, 0}, {0, 1})) probes.push_back(p);
-  }
-  const int lastDrawn = qRound(240 * scale) - 1;
-  for (int x = lastDrawn - 3; x <= lastDrawn + 3; ++x) probes.push_back({x, last});
+  const std::vector<QPoint> probes = ReadoutProbes(shown, scale);
   ASSERT_GE(probes.size(), 24u);
 
   const QString whole = form->Image1->accessibleDescription();
@@ -630,6 +621,8 @@ TEST_P(ScaledProgram, ReadoutNamesTheColourOnTheScreenPixelUnderThePointer) {
 
   MoveTo(offPicture);
   ASSERT_TRUE(QTest::qWaitFor([&] { return PictureDescription() == whole; }, 5000));
+  const int last = side - 1;
+  const int lastDrawn = qRound(240 * scale) - 1;
   MoveTo(picture + QPoint(lastDrawn, last));
   ASSERT_TRUE(QTest::qWaitFor([&] { return QToolTip::isVisible(); }, 5000)) << "no tooltip";
   EXPECT_EQ(QToolTip::text().toStdString(), PictureDescription().toStdString());

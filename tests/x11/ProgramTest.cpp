@@ -40,7 +40,7 @@
 #include "TimedInput.h"
 
 using testing_support::CountingBytes;
-using testing_support::EdgesAlong;
+using testing_support::ReadoutProbes;
 using testing_support::ExpectedAt;
 using testing_support::Readout;
 using testing_support::ReadoutOf;
@@ -902,15 +902,7 @@ TEST_P(ScaledProgram, ReadoutNamesTheColourOnTheScreenPixelUnderThePointer) {
     return picture ? picture->description : QString();
   };
 
-  // Along the first, a middle and the last device row and column; across
-  // the last drawn column (239, then the white of the columns not drawn).
-  std::vector<QPoint> probes;
-  for (const int line : {0, last / 2 + 1, last}) {
-    for (const QPoint& p : EdgesAlong(shown, {0, line}, {1, 0})) probes.push_back(p);
-    for (const QPoint& p : EdgesAlong(shown, {line, 0}, {0, 1})) probes.push_back(p);
-  }
-  const int lastDrawn = qRound(240 * scale) - 1;
-  for (int x = lastDrawn - 3; x <= lastDrawn + 3; ++x) probes.push_back({x, last});
+  const std::vector<QPoint> probes = ReadoutProbes(shown, scale);
   ASSERT_GE(probes.size(), 24u);
 
   const QRegularExpression readout("^0x([0-9A-F]{8}): colour 0x([0-9A-F]{4})");
@@ -940,6 +932,7 @@ TEST_P(ScaledProgram, ReadoutNamesTheColourOnTheScreenPixelUnderThePointer) {
   // The last screen pixel of the last drawn column on the last row: a
   // tooltip comes up there and says the same.
   MoveTo({8 + 100, 296 + 6});
+  const int lastDrawn = qRound(240 * scale) - 1;
   MoveToScreen(OnScreen({8, 8}) + QPoint(lastDrawn, last));
   std::optional<AtSpi::Found> tip;
   ASSERT_TRUE(WaitUntil([&] { return (tip = screenReader.Find("tool tip")).has_value(); }))
