@@ -2,6 +2,7 @@
 // a pipe when it is ready, and goes when the tests go, however they end.
 #pragma once
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include <poll.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -50,9 +52,24 @@ inline std::string StartServer(pid_t& pid, std::vector<std::string> arguments,
     ::_exit(127);
   }
   ::close(fds[1]);
+  // A server that neither says it is ready nor ends within the time will
+  // not come up: it is ended, and the run says so instead of waiting.
   std::string line;
-  char c = 0;
-  while (::read(fds[0], &c, 1) == 1 && c != '\n') line += c;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  for (char c = 0;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd ready{fds[0], POLLIN, 0};
+    if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) <= 0) {
+      std::fprintf(stderr, "%s did not say it was ready within 30 s\n", arguments[0].c_str());
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+      pid = -1;
+      line.clear();
+      break;
+    }
+    if (::read(fds[0], &c, 1) != 1 || c == '\n') break;
+    line += c;
+  }
   ::close(fds[0]);
   return line;
 }
@@ -68,9 +85,11 @@ inline void StopServer(pid_t pid) {
 // address, or nothing. That accessibility bus puts its socket in the
 // runtime folder, or else at one fixed place in the home folder, where test
 // runs side by side take each other's; given a runtime folder, the bus and
-// what it starts use that one.
+// what it starts use that one. What the bus starts is told its address by
+// the bus itself, never another bus's.
 inline std::string StartSessionBus(pid_t& pid, const std::filesystem::path& runtime = {}) {
   const auto inChild = [&](int) {
+    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
     return runtime.empty() || ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1) == 0;
   };
   return StartServer(pid, {"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address={fd}"},

@@ -1,6 +1,7 @@
 // These tests run the real program on a real Wayland compositor: a private
 // headless sway that lives as long as the test run. The tests reach the
 // same compositor to read the screen back, type keys and move a pointer.
+// Nothing of the environment the tests were started in reaches either.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "OwnEnvironment.h"
 #include "ServerProcess.h"
 #include "Sway.h"
 #include "TempDir.h"
@@ -24,6 +26,7 @@ VirtualInput& TheInput() {
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  const testing_support::OwnEnvironment surroundings;
   const testing_support::TempDir busRuntime;
   pid_t bus = -1;
   const std::string busAddress = StartSessionBus(bus, busRuntime.path());
@@ -45,9 +48,7 @@ int main(int argc, char** argv) {
       StopServer(bus);
       return 1;
     }
-    // The tools and the viewer find the compositor here; nothing reaches
-    // an X server.
-    ::unsetenv("DISPLAY");
+    // The tools and the viewer find the compositor here.
     ::setenv("WAYLAND_DISPLAY", sway.Socket().c_str(), 1);
     ::setenv("SWAYSOCK", sway.ControlSocket().c_str(), 1);
     ::setenv("DBUS_SESSION_BUS_ADDRESS", busAddress.c_str(), 1);

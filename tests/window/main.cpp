@@ -1,10 +1,15 @@
 // The window's tests run headless on Qt's offscreen platform unless told
 // otherwise, with the program's own application object. Wine hides every
 // QT_ variable from a Windows program, so there WINDOW_TESTS_PLATFORM names
-// the platform.
+// the platform. On Linux nothing of the environment the tests were started
+// in reaches the window (scripts/wine-run sees to it under wine).
 #include <gtest/gtest.h>
 
 #include "TApplication.h"
+
+#ifndef _WIN32
+#include "OwnEnvironment.h"
+#endif
 
 namespace {
 
@@ -24,6 +29,9 @@ void DropPlatformNoise(QtMsgType type, const QMessageLogContext& context, const 
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+#ifndef _WIN32
+  const testing_support::OwnEnvironment surroundings;
+#endif
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
     const QByteArray asked = qgetenv("WINDOW_TESTS_PLATFORM");
     qputenv("QT_QPA_PLATFORM", asked.isEmpty() ? QByteArray("offscreen") : asked);

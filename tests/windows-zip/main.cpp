@@ -1,5 +1,6 @@
 // The zip's program runs under wine on a private Xvfb that lives as long as
 // the test run; the test reads the screen back from the same server.
+// Nothing of the environment the tests were started in reaches either.
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
@@ -8,10 +9,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "OwnEnvironment.h"
 #include "ServerProcess.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  const testing_support::OwnEnvironment surroundings;
   pid_t xvfb = -1;
   const std::string display = testing_support::StartXvfb(xvfb);
   if (display.empty()) {
