@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDrag>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMimeData>
@@ -135,15 +136,16 @@ class ProgramTest : public ::testing::Test {
   void SetUp() override {
     form = std::make_unique<TForm1>();
     form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get())) << "the window never became active";
   }
 
   // Clicks Open File and answers the system's dialog with path.
   std::unique_ptr<SystemFileDialog> OpenThroughTheDialog(const std::string& path) {
     auto dialog = std::make_unique<SystemFileDialog>(Wide(path));
     Click(CentreOf(form->Button1));
-    // The answer, or the trouble that kept it, is in the dialog object.
-    (void)QTest::qWaitFor([&] { return dialog->Trouble() != "still waiting"; }, 30000);
+    // The answer, or the trouble that kept it, is in the dialog object; it
+    // gives up within 30 s.
+    (void)QTest::qWaitFor([&] { return dialog->Trouble() != "still waiting"; }, 40000);
     return dialog;
   }
 
@@ -151,7 +153,7 @@ class ProgramTest : public ::testing::Test {
   void Open(const std::vector<std::uint8_t>& bytes) {
     const auto dialog = OpenThroughTheDialog(dir.Write("data.bin", bytes));
     ASSERT_TRUE(dialog->Answered()) << dialog->Trouble();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->LoadedSize() == bytes.size(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->LoadedSize() == bytes.size(); }, 10000)) << "the file was never loaded whole";
   }
 
   // Tabs from Open File to the control at tab place steps.
@@ -244,22 +246,22 @@ TEST_F(ProgramTest, OpensThroughTheSystemsDialogAndShowsTheFileOnTheScreen) {
   EXPECT_TRUE(QtSettings() == settings) << "the dialog left Qt's settings in the registry changed";
   const std::string controls = Narrow(dialog->Controls());
   EXPECT_NE(controls.find("ComboBox: GBA Binary (*.bin)"), std::string::npos) << controls;
-  ASSERT_TRUE(QTest::qWaitFor([&] { return form->LoadedSize() == bytes.size(); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->LoadedSize() == bytes.size(); }, 10000)) << "the file was never loaded whole";
   EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), form->LoadedData()));
 
   ASSERT_EQ(form->ScrollBar1->value(), 0);
   Click(CentreOf(form->Button2));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return testing_support::Shows(ShownPicture(), bytes); }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return testing_support::Shows(ShownPicture(), bytes); }, 5000)) << "the screen never showed the file's words";
 
   // End and Home on the coarse bar: its last row, then the start again.
   TabTo(form->ScrollBar1, 2);
   Key(VK_END);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return form->ScrollBar1->value() == 1024; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->ScrollBar1->value() == 1024; }, 5000)) << "the coarse bar never reached 1024";
   EXPECT_EQ(form->Label1->text(), "0x00078000");
   Key(VK_HOME);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return form->ScrollBar1->value() == 0; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->ScrollBar1->value() == 0; }, 5000)) << "the coarse bar never went back to 0";
   EXPECT_EQ(form->Label1->text(), "0x00000000");
-  EXPECT_TRUE(QTest::qWaitFor([&] { return testing_support::Shows(ShownPicture(), bytes); }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return testing_support::Shows(ShownPicture(), bytes); }, 5000)) << "the screen never showed the file's words again";
 }
 
 // Each key the system gives a scroll bar, both ways, on both bars; the
@@ -307,7 +309,7 @@ TEST_F(ProgramTest, KeysMoveBothBarsBothWays) {
   }
   // At the coarse bar's start and the fine bar's, the screen shows the
   // file's start.
-  EXPECT_TRUE(QTest::qWaitFor([&] { return testing_support::Shows(ShownPicture(), bytes); }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return testing_support::Shows(ShownPicture(), bytes); }, 5000)) << "the screen never showed the file's words after the keys";
 }
 
 // The system's pointer at rest on single pixels of the picture. Run where
@@ -323,7 +325,7 @@ TEST_F(RestingPointerTest, ReadoutTellsTheWordUnderThePointer) {
   const std::vector<std::uint8_t> bytes = FileBytes(0x40000);
   ASSERT_NO_FATAL_FAILURE(Open(bytes));
   Click(CentreOf(form->Button2));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return testing_support::Shows(ShownPicture(), bytes); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return testing_support::Shows(ShownPicture(), bytes); }, 5000)) << "the screen never showed the file's words";
   TabTo(form->ScrollBar2, 4);
 
   const auto tipTells = [&](QPoint pixel) {
@@ -341,10 +343,10 @@ TEST_F(RestingPointerTest, ReadoutTellsTheWordUnderThePointer) {
     EXPECT_EQ(tipTells(pixel), "");
   }
   Key(VK_RIGHT);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return form->ScrollBar2->value() == 2; }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->ScrollBar2->value() == 2; }, 3000)) << "Right never moved the fine bar to 2";
   EXPECT_EQ(tipTells(last), "") << "after Right on the fine bar";
   Wheel(-120);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return form->ScrollBar1->value() > 0; }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->ScrollBar1->value() > 0; }, 3000)) << "the wheel never moved the coarse bar";
   EXPECT_EQ(tipTells(last), "") << "after a wheel notch";
 }
 
@@ -360,7 +362,7 @@ TEST_F(RestingPointerTest, FirstRestOnThePictureAfterADrawBringsTheTooltip) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return !form->underMouse(); }, 5000)) << "the pointer did not leave the window";
   TabTo(form->Button2, 1);
   Key(VK_SPACE);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return testing_support::Shows(ShownPicture(), bytes); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return testing_support::Shows(ShownPicture(), bytes); }, 5000)) << "the screen never showed the file's words";
 
   const QPoint pixel(37, 101);
   const viewer::FrameValues values{static_cast<std::uint32_t>(bytes.size()), form->ViewOffset(), 240, 0};
@@ -379,25 +381,40 @@ TEST_F(ProgramTest, FileHeldByAnotherProgramIsRefusedWithTheSystemsWords) {
   const std::string path = dir.Write("held.bin", FileBytes(0x1000));
   QProcess holder;
   holder.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold"), QString::fromStdString(path)});
-  ASSERT_TRUE(holder.waitForReadyRead(20000));
+  ASSERT_TRUE(holder.waitForReadyRead(20000)) << "the other program never said it held the file";
   ASSERT_EQ(holder.readLine().trimmed(), "held");
 
   std::optional<QString> shown;
   QRect box;
+  // The box runs a modal loop of its own on this thread, which no wait of
+  // the test's can leave: a box that Enter did not take down within the
+  // time is closed here, and the test fails.
+  QElapsedTimer sinceEnter;
+  bool tookEnter = true;
   QTimer poll;
   poll.setInterval(20);
   QObject::connect(&poll, &QTimer::timeout, [&] {
     auto* message = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (!message || !message->isVisible() || shown) return;
+    if (!message || !message->isVisible()) return;
+    if (shown) {
+      if (sinceEnter.elapsed() > 10000) {
+        tookEnter = false;
+        message->reject();
+      }
+      return;
+    }
     shown = message->text();
     box = message->frameGeometry();
     Key(VK_RETURN);
+    sinceEnter.start();
   });
   poll.start();
   const auto dialog = OpenThroughTheDialog(path);
   ASSERT_TRUE(dialog->Answered()) << dialog->Trouble();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return shown.has_value() && !QApplication::activeModalWidget(); }, 15000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shown.has_value() && !QApplication::activeModalWidget(); }, 15000))
+      << "the failure box never came and went";
   poll.stop();
+  EXPECT_TRUE(tookEnter) << "the failure box stayed up after Enter";
 
   EXPECT_EQ(shown->toStdString(), "Cannot open \"" + path + "\": " +
                                       std::system_category().message(ERROR_SHARING_VIOLATION) + ".");
@@ -408,7 +425,7 @@ TEST_F(ProgramTest, FileHeldByAnotherProgramIsRefusedWithTheSystemsWords) {
   EXPECT_EQ(form->LoadedSize(), 0u);
 
   holder.closeWriteChannel();
-  EXPECT_TRUE(holder.waitForFinished(10000));
+  EXPECT_TRUE(holder.waitForFinished(10000)) << "the other program never ended";
 }
 
 // A widget of another window that starts a drag of one file when pressed,
@@ -454,7 +471,7 @@ TEST_F(ProgramTest, DroppedFileOpens) {
   const std::string path = dir.Write("dropped.bin", bytes);
   FileSource source(QString::fromStdString(path));
   source.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&source));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&source)) << "the drag's source window never showed";
 
   const QPoint from = CentreOf(&source);
   const QPoint to = CentreOf(form->Image1);
@@ -465,11 +482,14 @@ TEST_F(ProgramTest, DroppedFileOpens) {
   // The pointer moves and lets go from another thread, as a hand would:
   // over the picture once the drag has started, and up once the window has
   // taken the drag there.
+  // The drag's loop, once begun, waits for the release alone: it comes
+  // whatever became of the rest, after the press in the input queue.
   std::thread hand([&source, &over, to] {
     using namespace std::chrono_literals;
-    if (!source.pressed.WaitFor(15s)) return;
-    MoveTo(to);
-    over.seen.WaitFor(15s);
+    if (source.pressed.WaitFor(15s)) {
+      MoveTo(to);
+      over.seen.WaitFor(15s);
+    }
     Release(to);
   });
   MoveTo(from);
@@ -612,7 +632,7 @@ TEST_P(ScaledProgram, ReadoutNamesTheColourOnTheScreenPixelUnderThePointer) {
     SCOPED_TRACE(::testing::Message() << "screen pixel " << probe.x() << "," << probe.y()
                                       << " of the picture at " << GetParam() << " dpi");
     MoveTo(offPicture);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return PictureDescription() == whole; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return PictureDescription() == whole; }, 5000)) << "the description never went back to the picture as a whole";
     MoveTo(picture + probe);
     QString said;
     EXPECT_TRUE(QTest::qWaitFor([&] { return misfit(probe, said = PictureDescription()).empty(); }, 5000))
@@ -620,7 +640,7 @@ TEST_P(ScaledProgram, ReadoutNamesTheColourOnTheScreenPixelUnderThePointer) {
   }
 
   MoveTo(offPicture);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return PictureDescription() == whole; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return PictureDescription() == whole; }, 5000)) << "the description never went back to the picture as a whole";
   const int last = side - 1;
   const int lastDrawn = qRound(240 * scale) - 1;
   MoveTo(picture + QPoint(lastDrawn, last));

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <utility>
 
+#include <QString>
+
 #include <windows.h>
 
 #include "WindowsInput.h"
@@ -100,6 +102,18 @@ bool Until(std::chrono::steady_clock::time_point end, Condition condition) {
   return true;
 }
 
+// Takes down every dialog box of this process that is still up, as Cancel
+// would, message boxes over the file dialog first: the window's thread waits
+// in the file dialog's modal loop, and a dialog that nobody answers would
+// keep it there for good.
+void CancelDialogs() {
+  const auto end = std::chrono::steady_clock::now() + 10s;
+  for (HWND dialog = FindDialog(); dialog && std::chrono::steady_clock::now() < end; dialog = FindDialog()) {
+    ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    std::this_thread::sleep_for(20ms);
+  }
+}
+
 }  // namespace
 
 SystemFileDialog::SystemFileDialog(std::wstring path)
@@ -114,18 +128,21 @@ std::vector<std::wstring> SystemFileDialog::Controls() const {
 std::string SystemFileDialog::Trouble() const { return done_ ? trouble_ : "still waiting"; }
 
 void SystemFileDialog::Run() {
+  trouble_ = Answer();
+  answered_ = trouble_.empty();
+  if (!answered_) CancelDialogs();
+  done_ = true;
+}
+
+std::string SystemFileDialog::Answer() {
   const auto give_up = std::chrono::steady_clock::now() + 20s;
   HWND dialog = nullptr;
   HWND box = nullptr;
-  const auto finish = [this](std::string trouble) {
-    trouble_ = std::move(trouble);
-    done_ = true;
-  };
   if (!Until(give_up, [&] { return (dialog = FindDialog()) && (box = FileNameBox(dialog)); })) {
-    return finish(dialog ? "the dialog has no file name box" : "no dialog came up");
+    return dialog ? "the dialog has no file name box" : "no dialog came up";
   }
   // Its controls are filled in once it shows, the filter last.
-  if (!Until(give_up, [&] { return FilterShown(dialog); })) return finish("the dialog shows no filter");
+  if (!Until(give_up, [&] { return FilterShown(dialog); })) return "the dialog shows no filter";
   title_ = TextOf(dialog);
   for (HWND child : ChildrenOf(dialog)) {
     if (::IsWindowVisible(child)) controls_.push_back(ClassOf(child) + L": " + TextOf(child));
@@ -133,14 +150,18 @@ void SystemFileDialog::Run() {
 
   ::SetForegroundWindow(dialog);
   Click(CentreOf(box));
-  if (!Until(give_up, [&] { return HasFocus(dialog, box); })) return finish("the click left the name box unfocused");
+  if (!Until(give_up, [&] { return HasFocus(dialog, box); })) return "the click left the name box unfocused";
   Key(VK_END);
   Key(VK_HOME, true);
   Type(path_);
-  if (!Until(give_up, [&] { return TextOf(box) == path_; })) return finish("the name box does not hold the path");
+  if (!Until(give_up, [&] { return TextOf(box) == path_; })) {
+    return "the name box holds " + QString::fromStdWString(TextOf(box)).toStdString() + ", not the path typed";
+  }
   Key(VK_RETURN);
-  answered_ = Until(give_up, [&] { return !::IsWindow(dialog) || !::IsWindowVisible(dialog); });
-  finish(answered_ ? "" : "the dialog stayed up after Enter");
+  if (!Until(give_up, [&] { return !::IsWindow(dialog) || !::IsWindowVisible(dialog); })) {
+    return "the dialog stayed up after Enter";
+  }
+  return {};
 }
 
 }  // namespace windows_input

@@ -21,6 +21,8 @@ class SystemFileDialog {
   SystemFileDialog& operator=(const SystemFileDialog&) = delete;
 
   // Whether the dialog came up, was answered and went, within the time.
+  // Where it was not, every dialog box of the process has been cancelled,
+  // so that the window's thread leaves the dialog's modal loop.
   bool Answered() const { return answered_; }
   // The dialog's title and, for each control in it, "class: text".
   std::wstring Title() const;
@@ -30,6 +32,8 @@ class SystemFileDialog {
 
  private:
   void Run();
+  // Answers the dialog; what kept it from being answered, or nothing.
+  std::string Answer();
 
   std::wstring path_;
   std::atomic<bool> answered_{false};
