@@ -301,7 +301,7 @@ TEST(FailureBoxText, ShowsTheWholeTextWithOrWithoutQtsLabelFound) {
     if (!found) qtLabel->setObjectName(QStringLiteral("renamed"));
     ShowWholeText(box);
     box.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box)) << "the box never showed";
 
     QLabel* shown = ShownText(box);
     ASSERT_NE(shown, nullptr) << "no text shown";

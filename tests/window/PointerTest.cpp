@@ -167,7 +167,7 @@ TEST_F(PointerTest, ARedrawUnderTheRestingPointerIsToldAtOnceAndLeavingEndsIt) {
   EXPECT_EQ(PictureDescription(), Readout(480 + 6, bytes));
 
   QTest::mouseMove(form->ScrollBar2);
-  EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000)) << "the tooltip stayed on the fine bar";
   EXPECT_EQ(PictureDescription(), form->Image1->accessibleDescription()) << "the picture as a whole";
 }
 

@@ -44,7 +44,7 @@ class ShownWindowTest : public ::testing::Test {
     if (QGuiApplication::platformName() == QLatin1String("windows")) QCursor::setPos(0, 0);
     form = std::make_unique<TForm1>();
     form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get())) << "the window never became active";
   }
 
   std::unique_ptr<TForm1> form;

@@ -281,11 +281,11 @@ TEST_F(WindowTest, LeavingTheWindowOrClosingItCommitsNothing) {
   QWidget other;
   other.show();
   other.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other)) << "the other window never became active";
   EXPECT_EQ(form->ViewRowWidth(), 240);
 
   form->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get())) << "the window never became active again";
   EXPECT_EQ(QApplication::focusWidget(), form->Edit1);
   form->close();
   EXPECT_EQ(form->ViewRowWidth(), 240);

@@ -126,7 +126,7 @@ TEST(Zip, RunsOnAFreshWindowsDrawsAFileAndLeavesNothingBehind) {
 
   QProcess program;
   wine.Start(program, {QString::fromStdString((folder / "gbaview.exe").string())}, folder);
-  ASSERT_TRUE(program.waitForStarted());
+  ASSERT_TRUE(program.waitForStarted()) << "wine did not start";
   const QString window = XDoTool({"search", "--sync", "--name", "^Form1$"});
   ASSERT_FALSE(window.isEmpty()) << "the window did not come up";
   std::optional<QPoint> picture;

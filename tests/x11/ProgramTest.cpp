@@ -470,9 +470,9 @@ TEST_P(ProgramOnSession, WritesNoFileAndLeavesNothingRunning) {
   ASSERT_TRUE(WaitUntil([&] { return NewWindow(before).isEmpty(); })) << "the dialog stayed";
   // Once Draw shows the fill colour, the Open that ran the dialog is over.
   const QRgb fill = Rgb16ToRgb32(viewer::kFillPixel);
-  ASSERT_TRUE(DrawAndWaitFor([&] { return Picture().pixel(0, 0) == fill; }));
+  ASSERT_TRUE(DrawAndWaitFor([&] { return Picture().pixel(0, 0) == fill; })) << "the screen never showed the fill colour";
   viewer.terminate();
-  ASSERT_TRUE(viewer.waitForFinished(10000));
+  ASSERT_TRUE(viewer.waitForFinished(10000)) << "the viewer did not end when asked";
 
   std::vector<std::string> written = FilesIn(home.path());
   for (std::string& file : FilesIn(runtime.path())) written.push_back(std::move(file));
@@ -783,7 +783,7 @@ TEST_P(ProgramThatCannotStart, SaysWhyInOneLineAndStops) {
   QProcess viewer;
   viewer.setProcessEnvironment(EnvironmentWith(GetParam()));
   viewer.start(QStringLiteral(GBAVIEW_EXECUTABLE), {});
-  ASSERT_TRUE(viewer.waitForFinished(20000));
+  ASSERT_TRUE(viewer.waitForFinished(20000)) << "the viewer did not end";
   EXPECT_EQ(viewer.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(viewer.exitCode(), 1);
   const QString said = QString::fromUtf8(viewer.readAllStandardError()).trimmed();
@@ -814,7 +814,7 @@ TEST(ProgramWithDisplay, StartsWithThePlatformNamed) {
   viewer.setProcessEnvironment(EnvironmentWith({"xcb", {{"DISPLAY", "{live}"}, {"QT_QPA_PLATFORM", "xcb"}}, {}, ""}));
   viewer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   viewer.start(QStringLiteral(GBAVIEW_EXECUTABLE), {});
-  ASSERT_TRUE(viewer.waitForStarted());
+  ASSERT_TRUE(viewer.waitForStarted()) << "the viewer did not start";
   const QString window = XDoTool({"search", "--sync", "--pid", QString::number(viewer.processId()),
                                   "--name", "^Form1$"});
   EXPECT_FALSE(window.isEmpty()) << "no window came up";
@@ -843,7 +843,7 @@ TEST_P(ProgramStartedWith, ShowsTheWindowAndNamesWhatItIgnoredInOneLine) {
   QProcess viewer;
   viewer.setProcessEnvironment(EnvironmentWith({"live", {{"DISPLAY", "{live}"}}, {}, ""}));
   viewer.start(QStringLiteral(GBAVIEW_EXECUTABLE), arguments);
-  ASSERT_TRUE(viewer.waitForStarted());
+  ASSERT_TRUE(viewer.waitForStarted()) << "the viewer did not start";
   const QString window = XDoTool({"search", "--sync", "--onlyvisible", "--pid", QString::number(viewer.processId()),
                                   "--name", "^Form1$"});
   EXPECT_FALSE(window.isEmpty()) << "no window came up";
@@ -910,7 +910,7 @@ TEST_P(ScaledProgram, ReadoutNamesTheColourOnTheScreenPixelUnderThePointer) {
     SCOPED_TRACE(::testing::Message() << "screen pixel " << probe.x() << "," << probe.y()
                                       << " of the picture at scale " << scale);
     MoveTo({8 + 100, 296 + 6});  // off the picture, over the label
-    ASSERT_TRUE(WaitUntil([&] { return description() == kPictureAsAWhole; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return description() == kPictureAsAWhole; }, 5000)) << "the description never went back to the picture as a whole";
     MoveToScreen(OnScreen({8, 8}) + probe);
     QString said;
     ASSERT_TRUE(WaitUntil([&] { return (said = description()) != kPictureAsAWhole; }, 5000))
