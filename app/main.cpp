@@ -10,8 +10,10 @@
 #include "SessionBus.h"
 #include "TApplication.h"
 #include "Unit1.h"
+#include "Utf8Locale.h"
 
 int main(int argc, char** argv) {
+  TakeUtf8Locale();  // not UTF-8: a UTF-8 one, before Qt warns of it
   KeepDBusFromStartingASessionBus();  // none started where there is none
   DisplayCheck display;  // no display to be reached: one line, exit code 1
   TApplication application(argc, argv);  // takes Qt's own options out of argv

@@ -470,7 +470,8 @@ TEST_P(ProgramOnSession, WritesNoFileAndLeavesNothingRunning) {
   ASSERT_TRUE(WaitUntil([&] { return NewWindow(before).isEmpty(); })) << "the dialog stayed";
   // Once Draw shows the fill colour, the Open that ran the dialog is over.
   const QRgb fill = Rgb16ToRgb32(viewer::kFillPixel);
-  ASSERT_TRUE(DrawAndWaitFor([&] { return Picture().pixel(0, 0) == fill; })) << "the screen never showed the fill colour";
+  ASSERT_TRUE(DrawAndWaitFor([&] { return Picture().pixel(0, 0) == fill; }))
+      << "the screen never showed the fill colour";
   viewer.terminate();
   ASSERT_TRUE(viewer.waitForFinished(10000)) << "the viewer did not end when asked";
 
@@ -823,6 +824,21 @@ TEST(ProgramWithDisplay, StartsWithThePlatformNamed) {
   viewer.waitForFinished();
 }
 
+// The line the program writes when started with arguments, which name
+// what it ignored.
+std::string IgnoredLine(const std::string& named) {
+  return "gbaview: takes no arguments and ignored " + named + "; open a file with Open File, or drop it on the window";
+}
+
+// The lines of what the program wrote that are its own.
+std::string OwnLines(const QByteArray& written) {
+  std::string own;
+  for (const QByteArray& line : written.split('\n')) {
+    if (line.startsWith("gbaview: ")) own += line.toStdString() + "\n";
+  }
+  return own;
+}
+
 // Started with arguments, which it has no use for: the window comes up all
 // the same, one line on stderr names what was left after Qt took its own
 // options and tells how a file is opened, and the program ends with exit
@@ -852,12 +868,9 @@ TEST_P(ProgramStartedWith, ShowsTheWindowAndNamesWhatItIgnoredInOneLine) {
   ASSERT_TRUE(viewer.waitForFinished(10000)) << "the window stayed";
   EXPECT_EQ(viewer.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(viewer.exitCode(), 0);
-  // All that it said in its run.
-  const std::string expected = GetParam().named[0] == '\0'
-                                   ? std::string()
-                                   : std::string("gbaview: takes no arguments and ignored ") + GetParam().named +
-                                         "; open a file with Open File, or drop it on the window\n";
-  EXPECT_EQ(viewer.readAllStandardError().toStdString(), expected);
+  // All that it said of its own in its run, whatever Qt added.
+  const std::string expected = GetParam().named[0] == '\0' ? std::string() : IgnoredLine(GetParam().named) + "\n";
+  EXPECT_EQ(OwnLines(viewer.readAllStandardError()), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -868,6 +881,48 @@ INSTANTIATE_TEST_SUITE_P(
                       StartedWith{"QtsPlatformAlone", {"-platform", "xcb"}, ""},
                       StartedWith{"QtsOwnOptionsAlone", {"--platform", "xcb", "-style", "Fusion", "-display", "{live}"},
                                   ""}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// In a locale whose characters are not UTF-8, which Qt switches away from
+// with some lines of warning, the program has taken a UTF-8 one before Qt
+// looks: its one line is all that it writes. The locale's own variables
+// are set as named; the rest are unset.
+struct Locale {
+  const char* name;
+  std::vector<std::pair<const char*, const char*>> set;
+};
+
+void PrintTo(const Locale& c, std::ostream* out) { *out << c.name; }
+
+class ProgramInLocale : public ::testing::TestWithParam<Locale> {};
+
+TEST_P(ProgramInLocale, WritesItsOneLineAlone) {
+  QProcessEnvironment environment = EnvironmentWith({"live", {{"DISPLAY", "{live}"}}, {}, ""});
+  for (const QString& name : environment.keys()) {
+    if (name == QLatin1String("LANG") || name == QLatin1String("LANGUAGE") || name.startsWith(QLatin1String("LC_"))) {
+      environment.remove(name);
+    }
+  }
+  for (const auto& [name, value] : GetParam().set) environment.insert(name, value);
+  QProcess viewer;
+  viewer.setProcessEnvironment(environment);
+  viewer.start(QStringLiteral(GBAVIEW_EXECUTABLE), {QStringLiteral("file.bin")});
+  ASSERT_TRUE(viewer.waitForStarted()) << "the viewer did not start";
+  const QString window = XDoTool({"search", "--sync", "--onlyvisible", "--pid", QString::number(viewer.processId()),
+                                  "--name", "^Form1$"});
+  ASSERT_FALSE(window.isEmpty()) << "no window came up";
+  ASSERT_TRUE(AskToClose(window));
+  ASSERT_TRUE(viewer.waitForFinished(10000)) << "the window stayed";
+  EXPECT_EQ(viewer.exitCode(), 0);
+  EXPECT_EQ(viewer.readAllStandardError().toStdString(), IgnoredLine("file.bin") + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locales, ProgramInLocale,
+    ::testing::Values(Locale{"NoneSet", {}}, Locale{"PlainC", {{"LC_ALL", "C"}}},
+                      Locale{"PosixCharacters", {{"LANG", "C.UTF-8"}, {"LC_CTYPE", "POSIX"}}},
+                      Locale{"NotInstalled", {{"LANG", "xx_YY.UTF-8"}}},
+                      Locale{"CharactersNotInstalled", {{"LC_ALL", "en_US.ISO-8859-1"}}}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
@@ -910,7 +965,8 @@ TEST_P(ScaledProgram, ReadoutNamesTheColourOnTheScreenPixelUnderThePointer) {
     SCOPED_TRACE(::testing::Message() << "screen pixel " << probe.x() << "," << probe.y()
                                       << " of the picture at scale " << scale);
     MoveTo({8 + 100, 296 + 6});  // off the picture, over the label
-    ASSERT_TRUE(WaitUntil([&] { return description() == kPictureAsAWhole; }, 5000)) << "the description never went back to the picture as a whole";
+    ASSERT_TRUE(WaitUntil([&] { return description() == kPictureAsAWhole; }, 5000))
+        << "the description never went back to the picture as a whole";
     MoveToScreen(OnScreen({8, 8}) + probe);
     QString said;
     ASSERT_TRUE(WaitUntil([&] { return (said = description()) != kPictureAsAWhole; }, 5000))
