@@ -57,7 +57,8 @@ inline std::string StartServer(pid_t& pid, std::vector<std::string> arguments,
   std::string line;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   for (char c = 0;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     pollfd ready{fds[0], POLLIN, 0};
     if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) <= 0) {
       std::fprintf(stderr, "%s did not say it was ready within 30 s\n", arguments[0].c_str());

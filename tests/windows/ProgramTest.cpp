@@ -153,7 +153,8 @@ class ProgramTest : public ::testing::Test {
   void Open(const std::vector<std::uint8_t>& bytes) {
     const auto dialog = OpenThroughTheDialog(dir.Write("data.bin", bytes));
     ASSERT_TRUE(dialog->Answered()) << dialog->Trouble();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->LoadedSize() == bytes.size(); }, 10000)) << "the file was never loaded whole";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->LoadedSize() == bytes.size(); }, 10000))
+        << "the file was never loaded whole";
   }
 
   // Tabs from Open File to the control at tab place steps.
@@ -246,22 +247,27 @@ TEST_F(ProgramTest, OpensThroughTheSystemsDialogAndShowsTheFileOnTheScreen) {
   EXPECT_TRUE(QtSettings() == settings) << "the dialog left Qt's settings in the registry changed";
   const std::string controls = Narrow(dialog->Controls());
   EXPECT_NE(controls.find("ComboBox: GBA Binary (*.bin)"), std::string::npos) << controls;
-  ASSERT_TRUE(QTest::qWaitFor([&] { return form->LoadedSize() == bytes.size(); }, 10000)) << "the file was never loaded whole";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->LoadedSize() == bytes.size(); }, 10000))
+      << "the file was never loaded whole";
   EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), form->LoadedData()));
 
   ASSERT_EQ(form->ScrollBar1->value(), 0);
   Click(CentreOf(form->Button2));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return testing_support::Shows(ShownPicture(), bytes); }, 5000)) << "the screen never showed the file's words";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return testing_support::Shows(ShownPicture(), bytes); }, 5000))
+      << "the screen never showed the file's words";
 
   // End and Home on the coarse bar: its last row, then the start again.
   TabTo(form->ScrollBar1, 2);
   Key(VK_END);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return form->ScrollBar1->value() == 1024; }, 5000)) << "the coarse bar never reached 1024";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->ScrollBar1->value() == 1024; }, 5000))
+      << "the coarse bar never reached 1024";
   EXPECT_EQ(form->Label1->text(), "0x00078000");
   Key(VK_HOME);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return form->ScrollBar1->value() == 0; }, 5000)) << "the coarse bar never went back to 0";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->ScrollBar1->value() == 0; }, 5000))
+      << "the coarse bar never went back to 0";
   EXPECT_EQ(form->Label1->text(), "0x00000000");
-  EXPECT_TRUE(QTest::qWaitFor([&] { return testing_support::Shows(ShownPicture(), bytes); }, 5000)) << "the screen never showed the file's words again";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return testing_support::Shows(ShownPicture(), bytes); }, 5000))
+      << "the screen never showed the file's words again";
 }
 
 // Each key the system gives a scroll bar, both ways, on both bars; the
@@ -309,7 +315,8 @@ TEST_F(ProgramTest, KeysMoveBothBarsBothWays) {
   }
   // At the coarse bar's start and the fine bar's, the screen shows the
   // file's start.
-  EXPECT_TRUE(QTest::qWaitFor([&] { return testing_support::Shows(ShownPicture(), bytes); }, 5000)) << "the screen never showed the file's words after the keys";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return testing_support::Shows(ShownPicture(), bytes); }, 5000))
+      << "the screen never showed the file's words after the keys";
 }
 
 // The system's pointer at rest on single pixels of the picture. Run where
@@ -325,7 +332,8 @@ TEST_F(RestingPointerTest, ReadoutTellsTheWordUnderThePointer) {
   const std::vector<std::uint8_t> bytes = FileBytes(0x40000);
   ASSERT_NO_FATAL_FAILURE(Open(bytes));
   Click(CentreOf(form->Button2));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return testing_support::Shows(ShownPicture(), bytes); }, 5000)) << "the screen never showed the file's words";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return testing_support::Shows(ShownPicture(), bytes); }, 5000))
+      << "the screen never showed the file's words";
   TabTo(form->ScrollBar2, 4);
 
   const auto tipTells = [&](QPoint pixel) {
@@ -343,10 +351,12 @@ TEST_F(RestingPointerTest, ReadoutTellsTheWordUnderThePointer) {
     EXPECT_EQ(tipTells(pixel), "");
   }
   Key(VK_RIGHT);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return form->ScrollBar2->value() == 2; }, 3000)) << "Right never moved the fine bar to 2";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->ScrollBar2->value() == 2; }, 3000))
+      << "Right never moved the fine bar to 2";
   EXPECT_EQ(tipTells(last), "") << "after Right on the fine bar";
   Wheel(-120);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return form->ScrollBar1->value() > 0; }, 3000)) << "the wheel never moved the coarse bar";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->ScrollBar1->value() > 0; }, 3000))
+      << "the wheel never moved the coarse bar";
   EXPECT_EQ(tipTells(last), "") << "after a wheel notch";
 }
 
@@ -362,7 +372,8 @@ TEST_F(RestingPointerTest, FirstRestOnThePictureAfterADrawBringsTheTooltip) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return !form->underMouse(); }, 5000)) << "the pointer did not leave the window";
   TabTo(form->Button2, 1);
   Key(VK_SPACE);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return testing_support::Shows(ShownPicture(), bytes); }, 5000)) << "the screen never showed the file's words";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return testing_support::Shows(ShownPicture(), bytes); }, 5000))
+      << "the screen never showed the file's words";
 
   const QPoint pixel(37, 101);
   const viewer::FrameValues values{static_cast<std::uint32_t>(bytes.size()), form->ViewOffset(), 240, 0};
@@ -632,7 +643,8 @@ TEST_P(ScaledProgram, ReadoutNamesTheColourOnTheScreenPixelUnderThePointer) {
     SCOPED_TRACE(::testing::Message() << "screen pixel " << probe.x() << "," << probe.y()
                                       << " of the picture at " << GetParam() << " dpi");
     MoveTo(offPicture);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return PictureDescription() == whole; }, 5000)) << "the description never went back to the picture as a whole";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return PictureDescription() == whole; }, 5000))
+        << "the description never went back to the picture as a whole";
     MoveTo(picture + probe);
     QString said;
     EXPECT_TRUE(QTest::qWaitFor([&] { return misfit(probe, said = PictureDescription()).empty(); }, 5000))
@@ -640,7 +652,8 @@ TEST_P(ScaledProgram, ReadoutNamesTheColourOnTheScreenPixelUnderThePointer) {
   }
 
   MoveTo(offPicture);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return PictureDescription() == whole; }, 5000)) << "the description never went back to the picture as a whole";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return PictureDescription() == whole; }, 5000))
+      << "the description never went back to the picture as a whole";
   const int last = side - 1;
   const int lastDrawn = qRound(240 * scale) - 1;
   MoveTo(picture + QPoint(lastDrawn, last));
