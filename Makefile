@@ -5,7 +5,7 @@
 JOBS ?= $(shell nproc)
 DEPS = scripts/install-deps
 
-.PHONY: release run test walk test-windows test-windows-gui bench check sanitize fuzz package package-windows clean
+.PHONY: release run test test-surroundings walk test-windows test-windows-gui bench check sanitize fuzz package package-windows clean
 
 release:
 	@$(DEPS) build
@@ -26,6 +26,18 @@ test:
 	@$(DEPS) build test
 	$(call build-and-test,debug)
 
+# The same tests again from surroundings like those of a terminal on a
+# desktop, an X11 one and then a Wayland one: a live display, session bus,
+# Wayland socket, runtime folder and home of a user's, Qt's settings of a
+# desktop, and no locale. These are decoys that tests/surroundings watches:
+# it fails where any test reached one of them or changed it.
+test-surroundings:
+	@$(DEPS) build test
+	cmake --preset debug
+	cmake --build --preset debug -j $(JOBS)
+	build/debug/tests/surroundings/surroundings_check x11 ctest --preset debug -j $(JOBS)
+	build/debug/tests/surroundings/surroundings_check wayland ctest --preset debug -j $(JOBS)
+
 # The window driven through random walks of what a user does, compared with
 # the model of tests/support after every step, for WALK_SECONDS, on Qt's
 # offscreen platform; from WALK_SEED on, a new seed each run unless given. A
@@ -36,7 +48,7 @@ walk:
 	@$(DEPS) build test
 	cmake --preset debug
 	cmake --build --preset debug -j $(JOBS) --target window_walk
-	WALK_SECONDS=$(WALK_SECONDS) WALK_SEED=$(WALK_SEED) QT_QPA_PLATFORM=offscreen \
+	WALK_SECONDS=$(WALK_SECONDS) WALK_SEED=$(WALK_SEED) \
 	  build/debug/tests/window/window_walk --gtest_filter='LongRandomWalk.*'
 
 # The core and its tests built for Windows with mingw-w64 and run under
@@ -106,7 +118,7 @@ package-windows:
 # cores, which with the other steps stays inside CI's 90 min. On one core it
 # would not, and those steps say so and are left out. The walk runs for
 # CHECK_WALK_SECONDS there.
-CHECKS = test walk test-windows test-windows-gui sanitize fuzz package package-windows
+CHECKS = test test-surroundings walk test-windows test-windows-gui sanitize fuzz package package-windows
 CHECK_WALK_SECONDS ?= 90
 check:
 	@set -e; for step in $(CHECKS); do \
