@@ -252,7 +252,11 @@ int main(int argc, char** argv) {
   ::close(socket);
   stopAll();
 
-  for (const std::string& line : touched) std::fprintf(stderr, "surroundings_check: touched: %s\n", line.c_str());
+  constexpr std::size_t kShown = 20;
+  for (std::size_t i = 0; i < touched.size() && i < kShown; ++i) {
+    std::fprintf(stderr, "surroundings_check: touched: %s\n", touched[i].c_str());
+  }
+  if (touched.size() > kShown) std::fprintf(stderr, "surroundings_check: and %zu more\n", touched.size() - kShown);
   if (!touched.empty()) return 1;
   std::fprintf(stderr, "surroundings_check: the decoys are as they were; the command exited with %d\n", status);
   return status;
