@@ -1,6 +1,9 @@
 #include "SystemFileDialog.h"
 
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <string>
 #include <utility>
 
 #include <QString>
@@ -102,6 +105,41 @@ bool Until(std::chrono::steady_clock::time_point end, Condition condition) {
   return true;
 }
 
+// Wine shows a window under a window manager (with no desktop of its own,
+// as a Linux desktop shows the zip's program) as an X window of its own,
+// whose id it keeps in this property; on wine's own desktop the desktop has
+// the X window, and the manager of its windows is wine itself.
+std::uintptr_t XWindowOf(HWND window) {
+  return reinterpret_cast<std::uintptr_t>(::GetPropW(window, L"__wine_x11_whole_window"));
+}
+bool UnderWindowManager() { return XWindowOf(::GetDesktopWindow()) == 0; }
+
+// The X window that has the X server's input focus, as xdotool reads it:
+// wine starts a program of Linux as it starts one of its own, and that one
+// writes what it read to a file, which a Linux path names on drive Z:.
+std::uintptr_t XFocus() {
+  const std::wstring file = L"/tmp/gbaview-x-focus-" + std::to_wstring(::GetCurrentProcessId());
+  std::wstring command = L"/bin/sh -c \"xdotool getwindowfocus >" + file + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process{};
+  if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+    return 0;
+  }
+  ::WaitForSingleObject(process.hProcess, 5000);
+  ::CloseHandle(process.hProcess);
+  ::CloseHandle(process.hThread);
+  const std::wstring windowsPath = L"Z:" + file;
+  std::uintptr_t focus = 0;
+  if (FILE* in = ::_wfopen(windowsPath.c_str(), L"r")) {
+    unsigned long long id = 0;
+    if (std::fscanf(in, "%llu", &id) == 1) focus = static_cast<std::uintptr_t>(id);
+    std::fclose(in);
+  }
+  ::DeleteFileW(windowsPath.c_str());
+  return focus;
+}
+
 // Takes down every dialog box of this process that is still up, as Cancel
 // would, message boxes over the file dialog first: the window's thread waits
 // in the file dialog's modal loop, and a dialog that nobody answers would
@@ -148,7 +186,20 @@ std::string SystemFileDialog::Answer() {
     if (::IsWindowVisible(child)) controls_.push_back(ClassOf(child) + L": " + TextOf(child));
   }
 
+  // A window manager gives the dialog the X server's focus some time after
+  // it shows, and wine then moves the system's focus: keys that come before
+  // land on what had it meanwhile (wine's desktop, or the file list where
+  // the dialog puts the focus back on activation). A user waits until the
+  // dialog shows as active; so does this, and then until the dialog's
+  // thread, which a sent message wakes, has taken the focus in.
   ::SetForegroundWindow(dialog);
+  if (UnderWindowManager()) {
+    if (!Until(give_up, [&] { return XFocus() == XWindowOf(dialog); })) {
+      return "the window manager never gave the dialog the focus";
+    }
+    ::SendMessageW(dialog, WM_NULL, 0, 0);
+    if (!Until(give_up, [&] { return ::GetForegroundWindow() == dialog; })) return "the dialog never became active";
+  }
   Click(CentreOf(box));
   if (!Until(give_up, [&] { return HasFocus(dialog, box); })) return "the click left the name box unfocused";
   Key(VK_END);
