@@ -102,12 +102,13 @@ bool Until(std::chrono::steady_clock::time_point end, Condition condition) {
 
 }  // namespace
 
-SystemFileDialog::SystemFileDialog(std::wstring path)
-    : path_(std::move(path)), thread_([this] { Run(); }) {}
+SystemFileDialog::SystemFileDialog(std::optional<std::wstring> path, WORD key)
+    : path_(std::move(path)), key_(key), thread_([this] { Run(); }) {}
 
 SystemFileDialog::~SystemFileDialog() { thread_.join(); }
 
 std::wstring SystemFileDialog::Title() const { return done_ ? title_ : std::wstring(); }
+std::wstring SystemFileDialog::NameOffered() const { return done_ ? nameOffered_ : std::wstring(); }
 std::vector<std::wstring> SystemFileDialog::Controls() const {
   return done_ ? controls_ : std::vector<std::wstring>();
 }
@@ -127,20 +128,26 @@ void SystemFileDialog::Run() {
   // Its controls are filled in once it shows, the filter last.
   if (!Until(give_up, [&] { return FilterShown(dialog); })) return finish("the dialog shows no filter");
   title_ = TextOf(dialog);
+  nameOffered_ = TextOf(box);
   for (HWND child : ChildrenOf(dialog)) {
     if (::IsWindowVisible(child)) controls_.push_back(ClassOf(child) + L": " + TextOf(child));
   }
 
   ::SetForegroundWindow(dialog);
-  Click(CentreOf(box));
-  if (!Until(give_up, [&] { return HasFocus(dialog, box); })) return finish("the click left the name box unfocused");
-  Key(VK_END);
-  Key(VK_HOME, true);
-  Type(path_);
-  if (!Until(give_up, [&] { return TextOf(box) == path_; })) return finish("the name box does not hold the path");
-  Key(VK_RETURN);
+  if (!path_) {
+    // A key alone goes where the dialog put the focus: its name box.
+    if (!Until(give_up, [&] { return HasFocus(dialog, box); })) return finish("the dialog came with its name box unfocused");
+  } else {
+    Click(CentreOf(box));
+    if (!Until(give_up, [&] { return HasFocus(dialog, box); })) return finish("the click left the name box unfocused");
+    Key(VK_END);
+    Key(VK_HOME, true);
+    Type(*path_);
+    if (!Until(give_up, [&] { return TextOf(box) == *path_; })) return finish("the name box does not hold the path");
+  }
+  Key(key_);
   answered_ = Until(give_up, [&] { return !::IsWindow(dialog) || !::IsWindowVisible(dialog); });
-  finish(answered_ ? "" : "the dialog stayed up after Enter");
+  finish(answered_ ? "" : "the dialog stayed up after its key");
 }
 
 }  // namespace windows_input
