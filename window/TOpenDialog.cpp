@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QStringList>
 #include <QWidget>
 
@@ -108,7 +109,14 @@ std::optional<QString> TOpenDialog::RunModal() const {
   dialog.setFileMode(QFileDialog::AnyFile);  // a typed name is taken as it is
   const QStringList filters = NameFilters(filter_);
   if (!filters.isEmpty()) dialog.setNameFilters(filters);
-  if (!fileName_.isEmpty()) dialog.selectFile(fileName_);
+  if (!fileName_.isEmpty()) {
+    // The path last accepted is offered in its own folder. Qt's own dialog
+    // goes there when a whole path is selected, but Windows' is handed the
+    // file's bare name alone (QWindowsFileDialogHelper::createNativeDialog)
+    // and would stand in the working folder, where Enter finds no such file.
+    dialog.setDirectory(QFileInfo(fileName_).absolutePath());
+    dialog.selectFile(fileName_);
+  }
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return dialog.selectedFiles().constFirst();
 }

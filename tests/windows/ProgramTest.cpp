@@ -140,7 +140,11 @@ class ProgramTest : public ::testing::Test {
 
   // Clicks Open File and answers the system's dialog with path.
   std::unique_ptr<SystemFileDialog> OpenThroughTheDialog(const std::string& path) {
-    auto dialog = std::make_unique<SystemFileDialog>(Wide(path));
+    return Answer(std::make_unique<SystemFileDialog>(Wide(path)));
+  }
+
+  // Clicks Open File for dialog to answer.
+  std::unique_ptr<SystemFileDialog> Answer(std::unique_ptr<SystemFileDialog> dialog) {
     Click(CentreOf(form->Button1));
     // The answer, or the trouble that kept it, is in the dialog object.
     (void)QTest::qWaitFor([&] { return dialog->Trouble() != "still waiting"; }, 30000);
@@ -409,6 +413,52 @@ TEST_F(ProgramTest, FileHeldByAnotherProgramIsRefusedWithTheSystemsWords) {
 
   holder.closeWriteChannel();
   EXPECT_TRUE(holder.waitForFinished(10000));
+}
+
+// Takes down every message box of the program that comes while it lives,
+// with Enter, as a person would, and keeps what they said.
+class BoxesTakenDown {
+ public:
+  BoxesTakenDown() {
+    poll_.setInterval(20);
+    QObject::connect(&poll_, &QTimer::timeout, [this] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || !box->isVisible() || box == last_) return;
+      last_ = box;
+      said_ += box->text().toStdString() + "\n";
+      Key(VK_RETURN);
+    });
+    poll_.start();
+  }
+  const std::string& Said() const { return said_; }
+
+ private:
+  QTimer poll_;
+  const QMessageBox* last_ = nullptr;
+  std::string said_;
+};
+
+// Open File offers the file last opened again: the system's dialog shows
+// its name, and Enter alone opens that very file again, as it is now, with
+// no box.
+TEST_F(ProgramTest, EnterAloneInTheDialogOpensTheLastFileAgain) {
+  const std::string path = dir.Write("again.bin", FileBytes(0x40000));
+  const auto first = OpenThroughTheDialog(path);
+  ASSERT_TRUE(first->Answered()) << first->Trouble();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->LoadedSize() == 0x40000; }, 10000));
+
+  // The file grows meanwhile, so the next load shows that it was read anew.
+  const std::vector<std::uint8_t> grown = testing_support::RandomBytes(0x50000, 777);
+  ASSERT_EQ(dir.Write("again.bin", grown), path);
+  const BoxesTakenDown boxes;
+  const auto again = Answer(SystemFileDialog::Pressing(VK_RETURN));
+  ASSERT_TRUE(again->Answered()) << again->Trouble();
+  EXPECT_EQ(QString::fromStdWString(again->NameOffered()).toStdString(), "again.bin");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return form->LoadedSize() == grown.size() || !boxes.Said().empty(); }, 10000))
+      << "loaded " << form->LoadedSize();
+  EXPECT_EQ(boxes.Said(), "");
+  ASSERT_EQ(form->LoadedSize(), grown.size());
+  EXPECT_TRUE(std::equal(grown.begin(), grown.end(), form->LoadedData()));
 }
 
 // A widget of another window that starts a drag of one file when pressed,
