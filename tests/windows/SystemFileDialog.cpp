@@ -58,6 +58,22 @@ std::vector<HWND> ChildrenOf(HWND window) {
   return children;
 }
 
+// The text of a message box: its static controls'.
+std::wstring BoxText(HWND box) {
+  std::wstring text;
+  for (HWND child : ChildrenOf(box)) {
+    if (ClassOf(child) == L"Static" && ::IsWindowVisible(child)) text += TextOf(child);
+  }
+  return text;
+}
+
+std::string Narrow(const std::wstring& text) {
+  std::string utf8(static_cast<std::size_t>(::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr)), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, utf8.data(), static_cast<int>(utf8.size()), nullptr, nullptr);
+  utf8.pop_back();  // the terminating zero
+  return utf8;
+}
+
 // The file name box: the visible edit field of the dialog, inside its
 // combo box where it has one.
 HWND FileNameBox(HWND dialog) {
@@ -147,7 +163,16 @@ void SystemFileDialog::Run() {
   }
   Key(key_);
   answered_ = Until(give_up, [&] { return !::IsWindow(dialog) || !::IsWindowVisible(dialog); });
-  finish(answered_ ? "" : "the dialog stayed up after its key");
+  if (answered_) return finish("");
+  // Taken down, with any box over it, so that the test goes on to fail
+  // with these words rather than wait in the dialog's loop.
+  std::string trouble = "the dialog stayed up after its key";
+  for (HWND up; (up = FindDialog()) && std::chrono::steady_clock::now() < give_up + 5s;) {
+    if (up != dialog) trouble += ", under a box saying \"" + Narrow(BoxText(up)) + "\"";
+    ::PostMessageW(up, WM_CLOSE, 0, 0);
+    std::this_thread::sleep_for(100ms);
+  }
+  finish(trouble);
 }
 
 }  // namespace windows_input
