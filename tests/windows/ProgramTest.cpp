@@ -36,6 +36,7 @@
 #include <vector>
 
 #include <windows.h>
+#include <shobjidl.h>
 
 #include "ViewState.h"
 #include "DisplayConversion.h"
@@ -53,6 +54,8 @@ using testing_support::ReadoutProbes;
 using testing_support::TempDir;
 
 std::wstring Wide(const std::string& utf8) { return QString::fromStdString(utf8).toStdWString(); }
+
+std::string Narrow(const std::wstring& text) { return QString::fromStdWString(text).toStdString(); }
 
 std::string Narrow(const std::vector<std::wstring>& lines) {
   std::string all;
@@ -415,6 +418,33 @@ TEST_F(ProgramTest, FileHeldByAnotherProgramIsRefusedWithTheSystemsWords) {
   EXPECT_TRUE(holder.waitForFinished(10000));
 }
 
+// The title that the system gives its own file-open dialog when a program
+// sets none, read off the dialog shown over owner with a filter alone, and
+// taken down with Escape; "" when it did not come.
+std::wstring SystemsDefaultTitle(HWND owner) {
+  IFileOpenDialog* dialog = nullptr;
+  if (FAILED(::CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&dialog)))) {
+    return L"";
+  }
+  const COMDLG_FILTERSPEC filter{L"GBA Binary (*.bin)", L"*.bin"};
+  dialog->SetFileTypes(1, &filter);
+  const auto answer = SystemFileDialog::Pressing(VK_ESCAPE);
+  dialog->Show(owner);  // until the Escape
+  dialog->Release();
+  return answer->Answered() ? answer->Title() : L"";
+}
+
+// The program's dialog carries the system's own title for it: the one the
+// system gives when a program sets none. Escape there loads nothing.
+TEST_F(ProgramTest, DialogHasTheTitleTheSystemGivesIt) {
+  const std::wstring expected = SystemsDefaultTitle(reinterpret_cast<HWND>(form->winId()));
+  ASSERT_NE(expected, L"") << "the system's own dialog did not come, or has no title";
+  const auto dialog = Answer(SystemFileDialog::Pressing(VK_ESCAPE));
+  ASSERT_TRUE(dialog->Answered()) << dialog->Trouble();
+  EXPECT_EQ(Narrow(dialog->Title()), Narrow(expected));
+  EXPECT_EQ(form->LoadedSize(), 0u);
+}
+
 // Takes down every message box of the program that comes while it lives,
 // with Enter, as a person would, and keeps what they said.
 class BoxesTakenDown {
@@ -453,12 +483,26 @@ TEST_F(ProgramTest, EnterAloneInTheDialogOpensTheLastFileAgain) {
   const BoxesTakenDown boxes;
   const auto again = Answer(SystemFileDialog::Pressing(VK_RETURN));
   ASSERT_TRUE(again->Answered()) << again->Trouble();
-  EXPECT_EQ(QString::fromStdWString(again->NameOffered()).toStdString(), "again.bin");
+  EXPECT_EQ(Narrow(again->NameOffered()), "again.bin");
   EXPECT_TRUE(QTest::qWaitFor([&] { return form->LoadedSize() == grown.size() || !boxes.Said().empty(); }, 10000))
       << "loaded " << form->LoadedSize();
   EXPECT_EQ(boxes.Said(), "");
   ASSERT_EQ(form->LoadedSize(), grown.size());
   EXPECT_TRUE(std::equal(grown.begin(), grown.end(), form->LoadedData()));
+}
+
+// The name of a file that is not there is taken as typed, as the dialog
+// does not insist on a file that exists: the load then says in the
+// system's words that there is no such file, and nothing is loaded.
+TEST_F(ProgramTest, NameOfAMissingFileIsTakenAndRefusedWithTheSystemsWords) {
+  const std::string path = testing_support::Utf8(dir.path() / "missing.bin");
+  const BoxesTakenDown boxes;
+  const auto dialog = OpenThroughTheDialog(path);
+  ASSERT_TRUE(dialog->Answered()) << dialog->Trouble();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.Said().empty(); }, 10000)) << "no box came";
+  EXPECT_EQ(boxes.Said(),
+            "Cannot open \"" + path + "\": " + std::system_category().message(ERROR_FILE_NOT_FOUND) + ".\n");
+  EXPECT_EQ(form->LoadedSize(), 0u);
 }
 
 // A widget of another window that starts a drag of one file when pressed,
