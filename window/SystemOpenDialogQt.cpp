@@ -8,8 +8,6 @@
 #include <QStringList>
 #include <QWidget>
 
-#include "QtDialogSettings.h"
-
 namespace {
 
 // A filter as Qt's name filters take it: a description that does not
@@ -94,7 +92,6 @@ class PopupGrabFocusDropped : public QAbstractNativeEventFilter {
 
 std::optional<QString> RunSystemOpenDialog(QWidget* owner, const QList<FileFilter>& filters,
                                            const QString& offered) {
-  const QtDialogSettingsKept unchanged;  // declared first, so it goes after the dialog
   const PopupGrabFocusDropped focusKept;
   FileDialog dialog(owner);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
