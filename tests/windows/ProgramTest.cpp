@@ -379,6 +379,35 @@ TEST_F(RestingPointerTest, FirstRestOnThePictureAfterADrawBringsTheTooltip) {
             expected.toStdString());
 }
 
+// The pointer rests on a pixel until the tip comes, leaves the window until
+// the tip has gone, and comes straight back onto that very pixel: coming
+// back is a new rest, and the tip comes again with the same word. (Wine
+// tells a program nothing of a return onto the pixel it left from when the
+// pointer was away where only the X server knows it, over the desktop or
+// another program's window; through the system's input queue, as here, the
+// way away and back is the system's own.)
+TEST_F(RestingPointerTest, ComingBackOntoTheSamePixelIsANewRest) {
+  const std::vector<std::uint8_t> bytes = FileBytes(0x40000);
+  ASSERT_NO_FATAL_FAILURE(Open(bytes));
+  Click(CentreOf(form->Button2));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return testing_support::Shows(ShownPicture(), bytes); }, 5000));
+
+  const QPoint pixel(37, 101);
+  const viewer::FrameValues values{static_cast<std::uint32_t>(bytes.size()), form->ViewOffset(), 240, 0};
+  const QString expected = testing_support::Readout(viewer::WordPosition(values, pixel.x(), pixel.y()), bytes);
+  RECT outer{};
+  ::GetWindowRect(reinterpret_cast<HWND>(form->winId()), &outer);
+  const QPoint away(outer.right + 40, (outer.top + outer.bottom) / 2);
+  for (const char* rest : {"first", "after coming back"}) {
+    MoveTo(OnScreen(form->Image1, pixel));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QToolTip::isVisible() && QToolTip::text() == expected; }, 5000))
+        << "at the " << rest << " rest the tip says " << (QToolTip::isVisible() ? QToolTip::text().toStdString() : "nothing");
+    MoveTo(away);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->underMouse() && !QToolTip::isVisible(); }, 5000))
+        << "the pointer did not leave the window, or the tip stayed";
+  }
+}
+
 // Another program holds the file for itself: the system's words say so in
 // the failure box, which stands centred over the window; Enter takes it
 // down and nothing is loaded.
