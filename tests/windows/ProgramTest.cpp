@@ -401,7 +401,8 @@ TEST_F(RestingPointerTest, ComingBackOntoTheSamePixelIsANewRest) {
   for (const char* rest : {"first", "after coming back"}) {
     MoveTo(OnScreen(form->Image1, pixel));
     EXPECT_TRUE(QTest::qWaitFor([&] { return QToolTip::isVisible() && QToolTip::text() == expected; }, 5000))
-        << "at the " << rest << " rest the tip says " << (QToolTip::isVisible() ? QToolTip::text().toStdString() : "nothing");
+        << "at the " << rest << " rest the tip says "
+        << (QToolTip::isVisible() ? QToolTip::text().toStdString() : "nothing");
     MoveTo(away);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form->underMouse() && !QToolTip::isVisible(); }, 5000))
         << "the pointer did not leave the window, or the tip stayed";
@@ -452,7 +453,8 @@ TEST_F(ProgramTest, FileHeldByAnotherProgramIsRefusedWithTheSystemsWords) {
 // taken down with Escape; "" when it did not come.
 std::wstring SystemsDefaultTitle(HWND owner) {
   IFileOpenDialog* dialog = nullptr;
-  if (FAILED(::CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&dialog)))) {
+  if (FAILED(::CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_PPV_ARGS(&dialog)))) {
     return L"";
   }
   const COMDLG_FILTERSPEC filter{L"GBA Binary (*.bin)", L"*.bin"};
@@ -513,7 +515,8 @@ TEST_F(ProgramTest, EnterAloneInTheDialogOpensTheLastFileAgain) {
   const auto again = Answer(SystemFileDialog::Pressing(VK_RETURN));
   ASSERT_TRUE(again->Answered()) << again->Trouble();
   EXPECT_EQ(Narrow(again->NameOffered()), "again.bin");
-  EXPECT_TRUE(QTest::qWaitFor([&] { return form->LoadedSize() == grown.size() || !boxes.Said().empty(); }, 10000))
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return form->LoadedSize() == grown.size() || !boxes.Said().empty(); }, 10000))
       << "loaded " << form->LoadedSize();
   EXPECT_EQ(boxes.Said(), "");
   ASSERT_EQ(form->LoadedSize(), grown.size());

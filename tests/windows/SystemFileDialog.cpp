@@ -68,8 +68,9 @@ std::wstring BoxText(HWND box) {
 }
 
 std::string Narrow(const std::wstring& text) {
-  std::string utf8(static_cast<std::size_t>(::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr)), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, utf8.data(), static_cast<int>(utf8.size()), nullptr, nullptr);
+  const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<std::size_t>(size), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, utf8.data(), size, nullptr, nullptr);
   utf8.pop_back();  // the terminating zero
   return utf8;
 }
@@ -152,7 +153,9 @@ void SystemFileDialog::Run() {
   ::SetForegroundWindow(dialog);
   if (!path_) {
     // A key alone goes where the dialog put the focus: its name box.
-    if (!Until(give_up, [&] { return HasFocus(dialog, box); })) return finish("the dialog came with its name box unfocused");
+    if (!Until(give_up, [&] { return HasFocus(dialog, box); })) {
+      return finish("the dialog came with its name box unfocused");
+    }
   } else {
     Click(CentreOf(box));
     if (!Until(give_up, [&] { return HasFocus(dialog, box); })) return finish("the click left the name box unfocused");
