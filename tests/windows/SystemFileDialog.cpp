@@ -84,12 +84,6 @@ HWND FileNameBox(HWND dialog) {
   return nullptr;
 }
 
-QPoint CentreOf(HWND window) {
-  RECT r{};
-  ::GetWindowRect(window, &r);
-  return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-}
-
 // The filter box, once the dialog has filled it in: its combo box that
 // shows a text.
 bool FilterShown(HWND dialog) {
@@ -135,7 +129,16 @@ void SystemFileDialog::Run() {
   const auto give_up = std::chrono::steady_clock::now() + 20s;
   HWND dialog = nullptr;
   HWND box = nullptr;
-  const auto finish = [this](std::string trouble) {
+  // A dialog left up would hold the test's thread in its modal loop: it is
+  // taken down, with any box over it, so that the test goes on to fail with
+  // these words.
+  const auto finish = [&](std::string trouble) {
+    const auto stop = std::chrono::steady_clock::now() + 5s;
+    for (HWND up; !trouble.empty() && (up = FindDialog()) && std::chrono::steady_clock::now() < stop;) {
+      if (up != dialog) trouble += ", under a box saying \"" + Narrow(BoxText(up)) + "\"";
+      ::PostMessageW(up, WM_CLOSE, 0, 0);
+      std::this_thread::sleep_for(100ms);
+    }
     trouble_ = std::move(trouble);
     done_ = true;
   };
@@ -151,31 +154,24 @@ void SystemFileDialog::Run() {
   }
 
   ::SetForegroundWindow(dialog);
-  if (!path_) {
-    // A key alone goes where the dialog put the focus: its name box.
-    if (!Until(give_up, [&] { return HasFocus(dialog, box); })) {
-      return finish("the dialog came with its name box unfocused");
-    }
-  } else {
-    Click(CentreOf(box));
-    if (!Until(give_up, [&] { return HasFocus(dialog, box); })) return finish("the click left the name box unfocused");
+  // Keys go where the dialog puts the focus, its name box, as a person
+  // types straight away. A click there could miss it: under a window
+  // manager the dialog comes up where wine puts it, and the manager moves
+  // it a moment later.
+  if (!Until(give_up, [&] { return HasFocus(dialog, box); })) {
+    return finish("the dialog came with its name box unfocused");
+  }
+  if (path_) {
     Key(VK_END);
     Key(VK_HOME, true);
     Type(*path_);
-    if (!Until(give_up, [&] { return TextOf(box) == *path_; })) return finish("the name box does not hold the path");
+    if (!Until(give_up, [&] { return TextOf(box) == *path_; })) {
+      return finish("the name box holds \"" + Narrow(TextOf(box)) + "\", not the path");
+    }
   }
   Key(key_);
   answered_ = Until(give_up, [&] { return !::IsWindow(dialog) || !::IsWindowVisible(dialog); });
-  if (answered_) return finish("");
-  // Taken down, with any box over it, so that the test goes on to fail
-  // with these words rather than wait in the dialog's loop.
-  std::string trouble = "the dialog stayed up after its key";
-  for (HWND up; (up = FindDialog()) && std::chrono::steady_clock::now() < give_up + 5s;) {
-    if (up != dialog) trouble += ", under a box saying \"" + Narrow(BoxText(up)) + "\"";
-    ::PostMessageW(up, WM_CLOSE, 0, 0);
-    std::this_thread::sleep_for(100ms);
-  }
-  finish(trouble);
+  finish(answered_ ? "" : "the dialog stayed up after its key");
 }
 
 }  // namespace windows_input
