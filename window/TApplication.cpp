@@ -60,8 +60,8 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
   // last folder, the view) in the user's QtProject settings whenever it
   // closes. Their place is made one that can never be created, so nothing
   // is read from it or written to it. On Windows the native format is the
-  // registry, which no path moves: there the dialog's group is put back as
-  // it was found once the dialog has gone (TOpenDialog).
+  // registry, which no path moves, but there the dialog is the system's own,
+  // run without Qt's (SystemOpenDialogWindows.cpp).
   const auto nowhere = QString::fromUtf8(kNowhere.data(), static_cast<qsizetype>(kNowhere.size()));
   for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat}) {
     QSettings::setPath(format, QSettings::UserScope, nowhere);

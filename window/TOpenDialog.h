@@ -31,8 +31,6 @@ class TOpenDialog : public QObject {
   void SetRunnerForTesting(Runner runner) { runner_ = std::move(runner); }
 
  private:
-  std::optional<QString> RunModal() const;
-
   QWidget* owner_;
   QString filter_;
   QString fileName_;

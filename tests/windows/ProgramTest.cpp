@@ -37,6 +37,7 @@
 #include <vector>
 
 #include <windows.h>
+#include <shobjidl.h>
 
 #include "ViewState.h"
 #include "DisplayConversion.h"
@@ -54,6 +55,8 @@ using testing_support::ReadoutProbes;
 using testing_support::TempDir;
 
 std::wstring Wide(const std::string& utf8) { return QString::fromStdString(utf8).toStdWString(); }
+
+std::string Narrow(const std::wstring& text) { return QString::fromStdWString(text).toStdString(); }
 
 std::string Narrow(const std::vector<std::wstring>& lines) {
   std::string all;
@@ -141,7 +144,11 @@ class ProgramTest : public ::testing::Test {
 
   // Clicks Open File and answers the system's dialog with path.
   std::unique_ptr<SystemFileDialog> OpenThroughTheDialog(const std::string& path) {
-    auto dialog = std::make_unique<SystemFileDialog>(Wide(path));
+    return Answer(std::make_unique<SystemFileDialog>(Wide(path)));
+  }
+
+  // Clicks Open File for dialog to answer.
+  std::unique_ptr<SystemFileDialog> Answer(std::unique_ptr<SystemFileDialog> dialog) {
     Click(CentreOf(form->Button1));
     // The answer, or the trouble that kept it, is in the dialog object; it
     // gives up within 30 s.
@@ -385,6 +392,36 @@ TEST_F(RestingPointerTest, FirstRestOnThePictureAfterADrawBringsTheTooltip) {
             expected.toStdString());
 }
 
+// The pointer rests on a pixel until the tip comes, leaves the window until
+// the tip has gone, and comes straight back onto that very pixel: coming
+// back is a new rest, and the tip comes again with the same word. (Wine
+// tells a program nothing of a return onto the pixel it left from when the
+// pointer was away where only the X server knows it, over the desktop or
+// another program's window; through the system's input queue, as here, the
+// way away and back is the system's own.)
+TEST_F(RestingPointerTest, ComingBackOntoTheSamePixelIsANewRest) {
+  const std::vector<std::uint8_t> bytes = FileBytes(0x40000);
+  ASSERT_NO_FATAL_FAILURE(Open(bytes));
+  Click(CentreOf(form->Button2));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return testing_support::Shows(ShownPicture(), bytes); }, 5000));
+
+  const QPoint pixel(37, 101);
+  const viewer::FrameValues values{static_cast<std::uint32_t>(bytes.size()), form->ViewOffset(), 240, 0};
+  const QString expected = testing_support::Readout(viewer::WordPosition(values, pixel.x(), pixel.y()), bytes);
+  RECT outer{};
+  ::GetWindowRect(reinterpret_cast<HWND>(form->winId()), &outer);
+  const QPoint away(outer.right + 40, (outer.top + outer.bottom) / 2);
+  for (const char* rest : {"first", "after coming back"}) {
+    MoveTo(OnScreen(form->Image1, pixel));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QToolTip::isVisible() && QToolTip::text() == expected; }, 5000))
+        << "at the " << rest << " rest the tip says "
+        << (QToolTip::isVisible() ? QToolTip::text().toStdString() : "nothing");
+    MoveTo(away);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->underMouse() && !QToolTip::isVisible(); }, 5000))
+        << "the pointer did not leave the window, or the tip stayed";
+  }
+}
+
 // Another program holds the file for itself: the system's words say so in
 // the failure box, which stands centred over the window; Enter takes it
 // down and nothing is loaded.
@@ -437,6 +474,106 @@ TEST_F(ProgramTest, FileHeldByAnotherProgramIsRefusedWithTheSystemsWords) {
 
   holder.closeWriteChannel();
   EXPECT_TRUE(holder.waitForFinished(10000)) << "the other program never ended";
+}
+
+// The title that the system gives its own file-open dialog when a program
+// sets none, read off the dialog shown over owner with a filter alone, and
+// taken down with Escape; "" when it did not come.
+std::wstring SystemsDefaultTitle(HWND owner) {
+  IFileOpenDialog* dialog = nullptr;
+  if (FAILED(::CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_PPV_ARGS(&dialog)))) {
+    return L"";
+  }
+  const COMDLG_FILTERSPEC filter{L"GBA Binary (*.bin)", L"*.bin"};
+  dialog->SetFileTypes(1, &filter);
+  const auto answer = SystemFileDialog::Pressing(VK_ESCAPE);
+  dialog->Show(owner);  // until the Escape
+  dialog->Release();
+  return answer->Answered() ? answer->Title() : L"";
+}
+
+// The program's dialog carries the system's own title for it: the one the
+// system gives when a program sets none. Escape there loads nothing.
+TEST_F(ProgramTest, DialogHasTheTitleTheSystemGivesIt) {
+  const std::wstring expected = SystemsDefaultTitle(reinterpret_cast<HWND>(form->winId()));
+  ASSERT_NE(expected, L"") << "the system's own dialog did not come, or has no title";
+  const auto dialog = Answer(SystemFileDialog::Pressing(VK_ESCAPE));
+  ASSERT_TRUE(dialog->Answered()) << dialog->Trouble();
+  EXPECT_EQ(Narrow(dialog->Title()), Narrow(expected));
+  EXPECT_EQ(form->LoadedSize(), 0u);
+}
+
+// Takes down every message box of the program that comes while it lives,
+// with Enter, as a person would, and keeps what they said. A box runs a
+// modal loop on this thread that no wait of the test's can leave: one that
+// Enter has not taken down in 10 s is closed, and said to have stayed.
+class BoxesTakenDown {
+ public:
+  BoxesTakenDown() {
+    poll_.setInterval(20);
+    QObject::connect(&poll_, &QTimer::timeout, [this] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || !box->isVisible()) return;
+      if (box == last_) {
+        if (sinceEnter_.elapsed() > 10000) {
+          said_ += "(the box stayed up after Enter)\n";
+          box->reject();
+        }
+        return;
+      }
+      last_ = box;
+      said_ += box->text().toStdString() + "\n";
+      Key(VK_RETURN);
+      sinceEnter_.start();
+    });
+    poll_.start();
+  }
+  const std::string& Said() const { return said_; }
+
+ private:
+  QTimer poll_;
+  const QMessageBox* last_ = nullptr;
+  QElapsedTimer sinceEnter_;
+  std::string said_;
+};
+
+// Open File offers the file last opened again: the system's dialog shows
+// its name, and Enter alone opens that very file again, as it is now, with
+// no box.
+TEST_F(ProgramTest, EnterAloneInTheDialogOpensTheLastFileAgain) {
+  const std::string path = dir.Write("again.bin", FileBytes(0x40000));
+  const auto first = OpenThroughTheDialog(path);
+  ASSERT_TRUE(first->Answered()) << first->Trouble();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->LoadedSize() == 0x40000; }, 10000));
+
+  // The file grows meanwhile, so the next load shows that it was read anew.
+  const std::vector<std::uint8_t> grown = testing_support::RandomBytes(0x50000, 777);
+  ASSERT_EQ(dir.Write("again.bin", grown), path);
+  const BoxesTakenDown boxes;
+  const auto again = Answer(SystemFileDialog::Pressing(VK_RETURN));
+  ASSERT_TRUE(again->Answered()) << again->Trouble();
+  EXPECT_EQ(Narrow(again->NameOffered()), "again.bin");
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return form->LoadedSize() == grown.size() || !boxes.Said().empty(); }, 10000))
+      << "loaded " << form->LoadedSize();
+  EXPECT_EQ(boxes.Said(), "");
+  ASSERT_EQ(form->LoadedSize(), grown.size());
+  EXPECT_TRUE(std::equal(grown.begin(), grown.end(), form->LoadedData()));
+}
+
+// The name of a file that is not there is taken as typed, as the dialog
+// does not insist on a file that exists: the load then says in the
+// system's words that there is no such file, and nothing is loaded.
+TEST_F(ProgramTest, NameOfAMissingFileIsTakenAndRefusedWithTheSystemsWords) {
+  const std::string path = testing_support::Utf8(dir.path() / "missing.bin");
+  const BoxesTakenDown boxes;
+  const auto dialog = OpenThroughTheDialog(path);
+  ASSERT_TRUE(dialog->Answered()) << dialog->Trouble();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.Said().empty(); }, 10000)) << "no box came";
+  EXPECT_EQ(boxes.Said(),
+            "Cannot open \"" + path + "\": " + std::system_category().message(ERROR_FILE_NOT_FOUND) + ".\n");
+  EXPECT_EQ(form->LoadedSize(), 0u);
 }
 
 // A widget of another window that starts a drag of one file when pressed,

@@ -6,8 +6,6 @@
 #include <string>
 #include <utility>
 
-#include <QString>
-
 #include <windows.h>
 
 #include "WindowsInput.h"
@@ -61,6 +59,23 @@ std::vector<HWND> ChildrenOf(HWND window) {
       },
       reinterpret_cast<LPARAM>(&children));
   return children;
+}
+
+// The text of a message box: its static controls'.
+std::wstring BoxText(HWND box) {
+  std::wstring text;
+  for (HWND child : ChildrenOf(box)) {
+    if (ClassOf(child) == L"Static" && ::IsWindowVisible(child)) text += TextOf(child);
+  }
+  return text;
+}
+
+std::string Narrow(const std::wstring& text) {
+  const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<std::size_t>(size), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, utf8.data(), size, nullptr, nullptr);
+  utf8.pop_back();  // the terminating zero
+  return utf8;
 }
 
 // The file name box: the visible edit field of the dialog, inside its
@@ -144,22 +159,29 @@ std::uintptr_t XFocus() {
 // would, message boxes over the file dialog first: the window's thread waits
 // in the file dialog's modal loop, and a dialog that nobody answers would
 // keep it there for good.
-void CancelDialogs() {
+// Says what the boxes over it said.
+std::string CancelDialogs(HWND fileDialog) {
+  std::string said;
   const auto end = std::chrono::steady_clock::now() + 10s;
   for (HWND dialog = FindDialog(); dialog && std::chrono::steady_clock::now() < end; dialog = FindDialog()) {
+    if (dialog != fileDialog && said.find(Narrow(BoxText(dialog))) == std::string::npos) {
+      said += ", under a box saying \"" + Narrow(BoxText(dialog)) + "\"";
+    }
     ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
     std::this_thread::sleep_for(20ms);
   }
+  return said;
 }
 
 }  // namespace
 
-SystemFileDialog::SystemFileDialog(std::wstring path)
-    : path_(std::move(path)), thread_([this] { Run(); }) {}
+SystemFileDialog::SystemFileDialog(std::optional<std::wstring> path, WORD key)
+    : path_(std::move(path)), key_(key), thread_([this] { Run(); }) {}
 
 SystemFileDialog::~SystemFileDialog() { thread_.join(); }
 
 std::wstring SystemFileDialog::Title() const { return done_ ? title_ : std::wstring(); }
+std::wstring SystemFileDialog::NameOffered() const { return done_ ? nameOffered_ : std::wstring(); }
 std::vector<std::wstring> SystemFileDialog::Controls() const {
   return done_ ? controls_ : std::vector<std::wstring>();
 }
@@ -168,13 +190,13 @@ std::string SystemFileDialog::Trouble() const { return done_ ? trouble_ : "still
 void SystemFileDialog::Run() {
   trouble_ = Answer();
   answered_ = trouble_.empty();
-  if (!answered_) CancelDialogs();
+  if (!answered_) trouble_ += CancelDialogs(dialog_);
   done_ = true;
 }
 
 std::string SystemFileDialog::Answer() {
   const auto give_up = std::chrono::steady_clock::now() + 20s;
-  HWND dialog = nullptr;
+  HWND& dialog = dialog_;
   HWND box = nullptr;
   if (!Until(give_up, [&] { return (dialog = FindDialog()) && (box = FileNameBox(dialog)); })) {
     return dialog ? "the dialog has no file name box" : "no dialog came up";
@@ -182,6 +204,7 @@ std::string SystemFileDialog::Answer() {
   // Its controls are filled in once it shows, the filter last.
   if (!Until(give_up, [&] { return FilterShown(dialog); })) return "the dialog shows no filter";
   title_ = TextOf(dialog);
+  nameOffered_ = TextOf(box);
   for (HWND child : ChildrenOf(dialog)) {
     if (::IsWindowVisible(child)) controls_.push_back(ClassOf(child) + L": " + TextOf(child));
   }
@@ -200,17 +223,21 @@ std::string SystemFileDialog::Answer() {
     ::SendMessageW(dialog, WM_NULL, 0, 0);
     if (!Until(give_up, [&] { return ::GetForegroundWindow() == dialog; })) return "the dialog never became active";
   }
-  Click(CentreOf(box));
-  if (!Until(give_up, [&] { return HasFocus(dialog, box); })) return "the click left the name box unfocused";
-  Key(VK_END);
-  Key(VK_HOME, true);
-  Type(path_);
-  if (!Until(give_up, [&] { return TextOf(box) == path_; })) {
-    return "the name box holds " + QString::fromStdWString(TextOf(box)).toStdString() + ", not the path typed";
+  // A key alone goes where the dialog put the focus; a path is typed into
+  // the name box, clicked first as a person does.
+  if (path_) {
+    Click(CentreOf(box));
+    if (!Until(give_up, [&] { return HasFocus(dialog, box); })) return "the click left the name box unfocused";
+    Key(VK_END);
+    Key(VK_HOME, true);
+    Type(*path_);
+    if (!Until(give_up, [&] { return TextOf(box) == *path_; })) {
+      return "the name box holds \"" + Narrow(TextOf(box)) + "\", not the path typed";
+    }
   }
-  Key(VK_RETURN);
+  Key(key_);
   if (!Until(give_up, [&] { return !::IsWindow(dialog) || !::IsWindowVisible(dialog); })) {
-    return "the dialog stayed up after Enter";
+    return "the dialog stayed up after its key";
   }
   return {};
 }

@@ -303,6 +303,29 @@ TEST_F(Program, OpensAFileThroughTheDialogAndDrawsItOnScreen) {
   EXPECT_EQ(viewer.state(), QProcess::Running);
 }
 
+// Open File again offers the file last opened: Enter alone in the dialog
+// opens that very file again, as it is now, and no box comes.
+TEST_F(Program, EnterAloneInTheDialogOpensTheLastFileAgain) {
+  const std::string path = files.Write("again.bin", CountingBytes(0x20000));
+  OpenThroughDialog(path);
+  if (HasFatalFailure()) return;
+  // Other words in the file now, so that the picture shows it was read anew.
+  const auto now = testing_support::RandomBytes(0x20000, 777);
+  ASSERT_EQ(files.Write("again.bin", now), path);
+
+  // Off Open File first: xdotool's move onto the place the pointer is at
+  // already waits in vain for the pointer to get there.
+  MoveTo({312 + 32, 112 + 40});
+  QStringList before;
+  ShowTheDialog(before);
+  if (HasFatalFailure()) return;
+  const QString dialog = NewWindow(before);
+  XDoTool({"key", "Return"});
+  ASSERT_TRUE(WaitUntil([&] { return !VisibleWindows().contains(dialog); })) << "the dialog stayed";
+  EXPECT_TRUE(DrawAndWaitFor([&] { return Shows(now); })) << "the screen does not show the file as it is now";
+  EXPECT_EQ(NewWindow(before), "") << "a box came";
+}
+
 // Tab from Draw reaches the fine bar third; there Right shifts the picture
 // by one small change of two words, and Left shifts it back.
 TEST_F(Program, RightAndLeftOnTheFineBarShiftThePicture) {

@@ -1,0 +1,110 @@
+#include "SystemOpenDialog.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QApplication>
+#include <QByteArray>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStringList>
+#include <QWidget>
+
+namespace {
+
+// A filter as Qt's name filters take it: a description that does not
+// already end with its patterns gets them added.
+QStringList NameFilters(const QList<FileFilter>& filters) {
+  QStringList names;
+  for (const FileFilter& filter : filters) {
+    const QString patterns = QString(filter.patterns).replace(QLatin1Char(';'), QLatin1Char(' '));
+    const QString suffix = QLatin1Char('(') + patterns + QLatin1Char(')');
+    names << (filter.description.endsWith(suffix) ? filter.description
+                                                  : filter.description + QLatin1Char(' ') + suffix);
+  }
+  return names;
+}
+
+// Whether widget is part of dialog: within it, or standing in for a part
+// of it, as the completion list of its name field does, which Qt makes a
+// window of its own, with the field as its focus proxy.
+bool PartOf(const QWidget* widget, const QWidget* dialog) {
+  for (; widget; widget = widget->parentWidget()) {
+    if (widget == dialog) return true;
+    if (widget->focusProxy() && PartOf(widget->focusProxy(), dialog)) return true;
+  }
+  return false;
+}
+
+// A popup takes the display server's pointer and keyboard for itself while
+// it is up. Enter in the name field with its completion list up reaches the
+// field through the list and accepts the dialog; Qt 6.4 then leaves the
+// list up until the dialog object goes, milliseconds after the dialog has
+// left the screen, and Qt 6.8 takes it down as the field is hidden, but
+// only after the dialog's own window: a click or key in that time went to
+// the list's window, and Qt dropped it. So the dialog takes down any popup
+// of its own before it goes, however it is closed.
+class FileDialog : public QFileDialog {
+ public:
+  using QFileDialog::QFileDialog;
+
+  void done(int result) override {
+    while (QWidget* popup = QApplication::activePopupWidget()) {
+      if (!PartOf(popup, this)) break;
+      popup->hide();
+      if (QApplication::activePopupWidget() == popup) break;
+    }
+    QFileDialog::done(result);
+  }
+};
+
+// On X11 a popup's grab of the keyboard moves the server's focus to the
+// popup, and back at its end, in FocusOut and FocusIn events of the modes
+// Grab and Ungrab, which Qt takes as the window's activation. The name
+// field's completion list comes and goes as a path is typed. Where the
+// server, or the link to it, lags, the events of one list's grab come in
+// after the keys that took that list down again: Qt then makes the hidden
+// list the active window, ignores the way back while the next list is up,
+// and leaves no widget with the focus when that one goes. The keys still
+// reach the name field, but the dialog, seeing it without the focus, puts
+// the bare name of the file it selected in place of the path typed, and
+// Open looks for that name in the dialog's folder. Qt keeps the focus for
+// its popups itself, so while the dialog runs these events are dropped;
+// every other move of the focus is kept.
+class PopupGrabFocusDropped : public QAbstractNativeEventFilter {
+ public:
+  PopupGrabFocusDropped() { QCoreApplication::instance()->installNativeEventFilter(this); }
+  ~PopupGrabFocusDropped() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+  PopupGrabFocusDropped(const PopupGrabFocusDropped&) = delete;
+  PopupGrabFocusDropped& operator=(const PopupGrabFocusDropped&) = delete;
+
+  bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+    if (eventType != "xcb_generic_event_t") return false;
+    // The core protocol's FocusIn and FocusOut: the event code in the first
+    // byte (the top bit marks a sent event), the mode in byte 8.
+    constexpr int kFocusIn = 9, kFocusOut = 10, kModeGrab = 1, kModeUngrab = 2;
+    const auto* event = static_cast<const unsigned char*>(message);
+    const int code = event[0] & 0x7F;
+    if (code != kFocusIn && code != kFocusOut) return false;
+    return event[8] == kModeGrab || event[8] == kModeUngrab;
+  }
+};
+
+}  // namespace
+
+std::optional<QString> RunSystemOpenDialog(QWidget* owner, const QList<FileFilter>& filters,
+                                           const QString& offered) {
+  const PopupGrabFocusDropped focusKept;
+  FileDialog dialog(owner);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::AnyFile);  // a typed name is taken as it is
+  const QStringList names = NameFilters(filters);
+  if (!names.isEmpty()) dialog.setNameFilters(names);
+  if (!offered.isEmpty()) {
+    // The path last accepted is offered in its own folder: Qt's own dialog
+    // goes there when a whole path is selected, a desktop's own dialog that
+    // a platform theme brings in is given the folder itself.
+    dialog.setDirectory(QFileInfo(offered).absolutePath());
+    dialog.selectFile(offered);
+  }
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().constFirst();
+}
