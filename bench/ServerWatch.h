@@ -1,0 +1,78 @@
+// A connection of the benchmark's own to the X server, apart from Qt's: it
+// sends input through XTEST, as a person's mouse comes, and hears the
+// server tell when a new window is mapped and when a window's pixels are
+// changed (DAMAGE), as a person sees them.
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+
+#include <chrono>
+#include <cstdint>
+#include <set>
+
+struct xcb_connection_t;
+
+class ServerWatch {
+ public:
+  // Connects to the display in DISPLAY.
+  ServerWatch();
+  ~ServerWatch();
+  ServerWatch(const ServerWatch&) = delete;
+  ServerWatch& operator=(const ServerWatch&) = delete;
+
+  // Whether the server answered and offers XTEST and DAMAGE.
+  bool Connected() const { return ready_; }
+  // Readable when the server has news, for an event loop to wait on.
+  int FileDescriptor() const;
+
+  // The pointer to a place on the screen, in the screen's own pixels; the
+  // first button down and up where it is.
+  void MoveTo(QPoint at);
+  void Press();
+  void Release();
+
+  // From now on every change of window's pixels inside area (in the
+  // window's own pixels) is heard, until StopWatchingPixels; false when
+  // there is no such window.
+  bool WatchPixels(std::uint32_t window, const QRect& area);
+  void StopWatchingPixels();
+  // Takes in what the server has said, without waiting: true when any of
+  // the watched pixels has changed since the last call.
+  bool PixelsChanged();
+
+  // Waits until the server has taken every request sent on this
+  // connection, and takes in what it said until then.
+  void Sync();
+
+  // From now on the server tells of windows made and mapped on the screen.
+  void WatchMaps();
+  // Forgets the windows made so far, so that the next wait is for a window
+  // made after this call.
+  void ForgetWindowsMade();
+  // Waits until a window made since ForgetWindowsMade (a program's own, or
+  // the frame that a window manager puts it in) is mapped; false when none
+  // is within the time.
+  bool AwaitNewWindowMapped(std::chrono::milliseconds limit);
+
+  // The window's pixels in rectangle, in the window's own pixels, as the
+  // screen shows them; a null image when they cannot be read.
+  QImage Pixels(std::uint32_t window, const QRect& rectangle);
+
+ private:
+  void Fake(std::uint8_t type, std::uint8_t detail, QPoint at = {});
+  // Takes in the events that have come; true when any came.
+  bool TakeEvents();
+
+  xcb_connection_t* connection_ = nullptr;
+  std::uint32_t root_ = 0;
+  std::uint8_t damageEvent_ = 0;  // the first event number of DAMAGE
+  bool ready_ = false;
+
+  std::uint32_t damage_ = 0;  // the watch on a window's pixels, or none
+  QRect watched_;
+  bool changed_ = false;  // since the last call of PixelsChanged
+  std::set<std::uint32_t> made_;  // windows made since the last wait for a map
+  bool newMapped_ = false;
+};
