@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <memory>
 #include <poll.h>
-#include <utility>
 
 namespace {
 
@@ -63,7 +62,7 @@ bool ServerWatch::WatchPixels(std::uint32_t window, const QRect& area) {
     return false;
   }
   watched_ = area;
-  changed_ = false;
+  changed_ = {};
   return true;
 }
 
@@ -76,7 +75,14 @@ void ServerWatch::StopWatchingPixels() {
 
 bool ServerWatch::PixelsChanged() {
   TakeEvents();
-  return std::exchange(changed_, false);
+  if (!(QRegion(watched_) - changed_).isEmpty()) return false;
+  changed_ = {};
+  return true;
+}
+
+void ServerWatch::ForgetChanges() {
+  TakeEvents();
+  changed_ = {};
 }
 
 void ServerWatch::Sync() {
@@ -98,7 +104,7 @@ bool ServerWatch::TakeEvents() {
     if (damage_ && type == damageEvent_ + XCB_DAMAGE_NOTIFY) {
       const auto* damage = reinterpret_cast<const xcb_damage_notify_event_t*>(event.get());
       const QRect area(damage->area.x, damage->area.y, damage->area.width, damage->area.height);
-      if (damage->damage == damage_ && area.intersects(watched_)) changed_ = true;
+      if (damage->damage == damage_) changed_ += area.intersected(watched_);
     } else if (type == XCB_CREATE_NOTIFY) {
       const auto* made = reinterpret_cast<const xcb_create_notify_event_t*>(event.get());
       if (!made->override_redirect) made_.insert(made->window);

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <QRegion>
 
 #include <chrono>
 #include <cstdint>
@@ -33,14 +34,17 @@ class ServerWatch {
   void Press();
   void Release();
 
-  // From now on every change of window's pixels inside area (in the
-  // window's own pixels) is heard, until StopWatchingPixels; false when
+  // From now on the changes of window's pixels inside area (in the
+  // window's own pixels) are heard, until StopWatchingPixels; false when
   // there is no such window.
   bool WatchPixels(std::uint32_t window, const QRect& area);
   void StopWatchingPixels();
-  // Takes in what the server has said, without waiting: true when any of
-  // the watched pixels has changed since the last call.
+  // Takes in what the server has said, without waiting: true when every one
+  // of the watched pixels has changed since the last time it said so, or
+  // since WatchPixels. A window's update can come in several rectangles.
   bool PixelsChanged();
+  // Forgets the changes heard so far.
+  void ForgetChanges();
 
   // Waits until the server has taken every request sent on this
   // connection, and takes in what it said until then.
@@ -72,7 +76,7 @@ class ServerWatch {
 
   std::uint32_t damage_ = 0;  // the watch on a window's pixels, or none
   QRect watched_;
-  bool changed_ = false;  // since the last call of PixelsChanged
+  QRegion changed_;  // of the watched pixels, since the last whole change
   std::set<std::uint32_t> made_;  // windows made since the last wait for a map
   bool newMapped_ = false;
 };

@@ -3,7 +3,7 @@
 // starts, with no window manager and under openbox:
 // - a step of dragging the coarse bar's thumb, as a person drags it: a
 //   motion of the pointer sent through the X server (XTEST) with the
-//   button held on the thumb, until the server has changed the picture's
+//   button held on the thumb, until the server has changed all the picture's
 //   pixels (DAMAGE); at scale 1 and 2, each scale in a run of this program
 //   of its own, which holds both windows and alternates them;
 // - the start of each as a program of its own at scale 1, from its exec to
@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <spawn.h>
 #include <sstream>
@@ -105,10 +106,10 @@ struct Server {
     QGuiApplication::sync();
     QGuiApplication::sync();
     watch.Sync();
-    watch.PixelsChanged();
+    watch.ForgetChanges();
   }
 
-  // Runs Qt's event loop until the watched pixels have changed.
+  // Runs Qt's event loop until all of the watched pixels have changed.
   bool AwaitPixels() {
     const QDeadlineTimer deadline(kWait);
     while (!watch.PixelsChanged()) {
@@ -119,17 +120,12 @@ struct Server {
   }
 };
 
-Server& TheServer() {
-  static Server server;
-  return server;
-}
-
 // The window is raised and activated, the button goes down on the thumb,
 // and each step moves the pointer a few pixels down or back up again, which
-// moves the thumb, and ends once the server has changed the picture. The
+// moves the thumb, and ends once the server has changed the whole picture. The
 // pointer and the picture are where the screen has them, in its pixels.
-void DragStep(benchmark::State& state, const Dragged& dragged, const std::vector<std::uint8_t>& bytes) {
-  Server& server = TheServer();
+void DragStep(benchmark::State& state, Server& server, const Dragged& dragged,
+              const std::vector<std::uint8_t>& bytes) {
   QWidget& window = *dragged.window;
   window.raise();
   window.activateWindow();
@@ -172,6 +168,11 @@ void DragStep(benchmark::State& state, const Dragged& dragged, const std::vector
   if (shown != ExpectedPicture(bytes, dragged.coarse->value(), qRound(scale))) {
     state.SkipWithError("the screen does not show the picture of the bar's place");
   }
+  // The thumb is let go where it was taken, for the next round.
+  if (down) {
+    server.watch.MoveTo(thumb);
+    server.AwaitPixels();
+  }
   server.watch.Release();
   server.Settle();
   server.watch.StopWatchingPixels();
@@ -182,7 +183,8 @@ void DragStep(benchmark::State& state, const Dragged& dragged, const std::vector
 // of each is written to results as lines of "<name> <seconds>".
 int DragRun(int argc, char** argv, int results) {
   TApplication application(argc, argv);
-  if (!TheServer().watch.Connected()) {
+  Server server;
+  if (!server.watch.Connected()) {
     std::fprintf(stderr, "the X server offers no XTEST or DAMAGE\n");
     return 1;
   }
@@ -200,7 +202,7 @@ int DragRun(int argc, char** argv, int results) {
   const Dragged viewerWindow{&viewer, viewer.ScrollBar1, viewer.Image1};
   const Dragged bareWindow{&bare, bare.coarse, bare.picture};
   for (const auto& [name, dragged] : {std::pair{"drag-viewer", &viewerWindow}, std::pair{"drag-bare", &bareWindow}}) {
-    benchmark::RegisterBenchmark(name, DragStep, *dragged, bytes)
+    benchmark::RegisterBenchmark(name, DragStep, std::ref(server), *dragged, bytes)
         ->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(8);
   }
   const std::optional<bench::Fastest> fastest = bench::RunBenchmarks(argc, argv);
@@ -266,10 +268,7 @@ std::optional<double> StartTime(ServerWatch& watch, const char* program) {
   return std::chrono::duration<double>(end - start).count();
 }
 
-bool RunStarts(const std::string& suffix, bench::Fastest& fastest) {
-  ServerWatch watch;
-  if (!watch.Connected()) return false;
-  watch.WatchMaps();
+bool RunStarts(ServerWatch& watch, const std::string& suffix, bench::Fastest& fastest) {
   constexpr int kRounds = 20;
   for (int round = 0; round < kRounds; ++round) {
     for (const auto& [name, program] : {std::pair{"start-viewer", GBAVIEW_EXECUTABLE},
@@ -325,6 +324,15 @@ int main(int argc, char** argv) {
   int result = 0;
   bench::Fastest fastest;
   {
+    // Held to the end: Xvfb starts itself afresh whenever its last client
+    // goes, and one that comes meanwhile is turned away.
+    ServerWatch watch;
+    if (!watch.Connected()) {
+      std::fprintf(stderr, "the X server offers no XTEST or DAMAGE\n");
+      testing_support::StopServer(xvfb);
+      return 1;
+    }
+    watch.WatchMaps();
     QCoreApplication application(argc, argv);  // for openbox's process
     for (const std::string& manager : {std::string(), std::string("openbox")}) {
       std::optional<Openbox> openbox;
@@ -340,7 +348,7 @@ int main(int argc, char** argv) {
           result = 1;
         }
       }
-      if (!RunStarts(under, fastest)) result = 1;
+      if (!RunStarts(watch, under, fastest)) result = 1;
     }
   }
   testing_support::StopServer(xvfb);
