@@ -110,16 +110,23 @@ bool ServerWatch::TakeEvents() {
       if (!made->override_redirect) made_.insert(made->window);
     } else if (type == XCB_MAP_NOTIFY) {
       if (made_.contains(reinterpret_cast<const xcb_map_notify_event_t*>(event.get())->window)) newMapped_ = true;
+    } else if (type == XCB_DESTROY_NOTIFY) {
+      made_.erase(reinterpret_cast<const xcb_destroy_notify_event_t*>(event.get())->window);
+    } else if (type == XCB_REPARENT_NOTIFY) {
+      // Put in a window manager's frame, the window goes with the frame.
+      const auto* moved = reinterpret_cast<const xcb_reparent_notify_event_t*>(event.get());
+      if (moved->parent != root_) made_.erase(moved->window);
     }
   }
   return any;
 }
 
-bool ServerWatch::AwaitNewWindowMapped(std::chrono::milliseconds limit) {
+template <typename Done>
+bool ServerWatch::AwaitEvents(Done done, std::chrono::milliseconds limit) {
   const auto end = std::chrono::steady_clock::now() + limit;
   while (true) {
     TakeEvents();
-    if (newMapped_) break;
+    if (done()) return true;
     if (xcb_connection_has_error(connection_)) return false;
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
@@ -127,7 +134,14 @@ bool ServerWatch::AwaitNewWindowMapped(std::chrono::milliseconds limit) {
     pollfd readable{FileDescriptor(), POLLIN, 0};
     if (::poll(&readable, 1, static_cast<int>(left)) < 0 && errno != EINTR) return false;
   }
-  return true;
+}
+
+bool ServerWatch::AwaitNewWindowMapped(std::chrono::milliseconds limit) {
+  return AwaitEvents([this] { return newMapped_; }, limit);
+}
+
+bool ServerWatch::AwaitWindowsMadeGone(std::chrono::milliseconds limit) {
+  return AwaitEvents([this] { return made_.empty(); }, limit);
 }
 
 void ServerWatch::ForgetWindowsMade() {

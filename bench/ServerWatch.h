@@ -59,6 +59,9 @@ class ServerWatch {
   // the frame that a window manager puts it in) is mapped; false when none
   // is within the time.
   bool AwaitNewWindowMapped(std::chrono::milliseconds limit);
+  // Waits until every window made since ForgetWindowsMade that is still
+  // there has gone; false when one is left after the time.
+  bool AwaitWindowsMadeGone(std::chrono::milliseconds limit);
 
   // The window's pixels in rectangle, in the window's own pixels, as the
   // screen shows them; a null image when they cannot be read.
@@ -68,6 +71,9 @@ class ServerWatch {
   void Fake(std::uint8_t type, std::uint8_t detail, QPoint at = {});
   // Takes in the events that have come; true when any came.
   bool TakeEvents();
+  // Takes in events until done() holds; false when it does not in time.
+  template <typename Done>
+  bool AwaitEvents(Done done, std::chrono::milliseconds limit);
 
   xcb_connection_t* connection_ = nullptr;
   std::uint32_t root_ = 0;
@@ -77,6 +83,6 @@ class ServerWatch {
   std::uint32_t damage_ = 0;  // the watch on a window's pixels, or none
   QRect watched_;
   QRegion changed_;  // of the watched pixels, since the last whole change
-  std::set<std::uint32_t> made_;  // windows made since the last wait for a map
+  std::set<std::uint32_t> made_;  // windows made since ForgetWindowsMade, and not gone
   bool newMapped_ = false;
 };

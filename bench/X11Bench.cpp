@@ -264,15 +264,21 @@ std::optional<double> StartTime(ServerWatch& watch, const char* program) {
   const auto end = std::chrono::steady_clock::now();
   ::kill(pid, SIGTERM);
   ::waitpid(pid, nullptr, 0);
-  if (!mapped) return std::nullopt;
+  // The next start finds the server, and the window manager, done with
+  // this program's windows.
+  if (!mapped || !watch.AwaitWindowsMadeGone(kWait)) return std::nullopt;
   return std::chrono::duration<double>(end - start).count();
 }
 
+// Each round starts both programs, the one first in one round second in
+// the next, so that neither always comes after the other.
 bool RunStarts(ServerWatch& watch, const std::string& suffix, bench::Fastest& fastest) {
-  constexpr int kRounds = 20;
+  constexpr int kRounds = 40;
+  const std::pair<const char*, const char*> programs[] = {{"start-viewer", GBAVIEW_EXECUTABLE},
+                                                           {"start-bare", BARE_WINDOW_EXECUTABLE}};
   for (int round = 0; round < kRounds; ++round) {
-    for (const auto& [name, program] : {std::pair{"start-viewer", GBAVIEW_EXECUTABLE},
-                                        std::pair{"start-bare", BARE_WINDOW_EXECUTABLE}}) {
+    for (int turn = 0; turn < 2; ++turn) {
+      const auto& [name, program] = programs[(round + turn) % 2];
       const std::optional<double> seconds = StartTime(watch, program);
       if (!seconds) {
         std::fprintf(stderr, "%s did not show its window\n", program);
