@@ -161,14 +161,15 @@ QRect TScrollBar::Thumb() const {
 // Qt's raster engine hands any fill of 96 spans (rows of device pixels) or
 // more to its global thread pool and waits for it (qdrawhelper.cpp,
 // QT_THREAD_PARALLEL_FILLS): a third of each drag step at scale 1, half at
-// 2. The thumb's old and new
-// places are a few rows; two pixels more on each side take in what a style
-// draws around the thumb (Fusion's outline lies one pixel outside it) and
-// the rounding at fractional scales. A transient bar, which fades, and
-// every other change are left to Qt.
+// 2. The thumb's old and new places are a few rows; two pixels more on each
+// side take in Fusion's outline, one pixel outside the thumb, and the
+// rounding at fractional scales. Fusion paints the rest of the bar alike
+// whether it is hovered or pressed; other styles, Windows' among them,
+// paint the shaft by the bar's state, which Qt repaints only in part, and
+// are left to Qt, as is every change other than a move.
 void TScrollBar::sliderChange(SliderChange change) {
   if (change != SliderValueChange || shownThumb_.isNull() ||
-      style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, this)) {
+      style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0) {
     QScrollBar::sliderChange(change);
     return;
   }
