@@ -68,7 +68,8 @@ test-windows-gui:
 	scripts/with-xvfb ctest --preset windows-gui -j $(JOBS)
 
 # The window's benchmarks run on Qt's offscreen platform, and again on a
-# private Xvfb that x11_bench starts and stops itself.
+# private Xvfb that x11_bench starts and stops itself, each against a bare
+# Qt window with the same controls; built at -O2, as distributions build.
 bench:
 	@$(DEPS) build bench
 	cmake --preset bench

@@ -73,6 +73,17 @@ class FastestReporter : public benchmark::ConsoleReporter {
   Fastest fastest;
 };
 
+// In µs below a millisecond, in ms above.
+std::string Time(double seconds) {
+  char text[32];
+  if (seconds < 1e-3) {
+    std::snprintf(text, sizeof text, "%.0f µs", seconds * 1e6);
+  } else {
+    std::snprintf(text, sizeof text, "%.1f ms", seconds * 1e3);
+  }
+  return text;
+}
+
 }  // namespace
 
 std::optional<Fastest> RunBenchmarks(int argc, char** argv) {
@@ -100,6 +111,10 @@ int PrintRatios(const Fastest& fastest, const std::vector<Ratio>& ratios) {
     }
     std::printf("%s: %.2f x %s", ratio.label.c_str(), *value, ratio.baselineWord.c_str());
     if (ratio.spread) std::printf(", spread %.2f", fastest.Spread(ratio.measured).value_or(0));
+    if (ratio.times) {
+      std::printf(" (%s against %s)", Time(*fastest.Seconds(ratio.measured)).c_str(),
+                  Time(*fastest.Seconds(ratio.baseline)).c_str());
+    }
     std::printf("\n");
   }
   return missing == static_cast<int>(ratios.size()) && !ratios.empty() ? 1 : 0;

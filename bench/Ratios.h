@@ -3,7 +3,7 @@
 // ratio asked for, one line "<label>: <ratio> x <baseline>" from the fastest
 // repetition of each, so that figures from one run on one machine are
 // compared; with ", spread <s>" added where asked, the slowest repetition of
-// the measured one over its fastest.
+// the measured one over its fastest, and the two times where asked.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -24,6 +24,7 @@ struct Ratio {
   std::string baseline;     // benchmark name
   std::string baselineWord; // how the baseline is named in the line
   bool spread = false;      // whether the line gives the measured one's slowest / fastest
+  bool times = false;       // whether the line gives both sides' own times too
 };
 
 // The real time of the fastest repetition of each benchmark that ran, in

@@ -1,22 +1,28 @@
 // A redraw through the window, from a move of the coarse bar to the
-// finished repaint, and the widening of the frame for the screen alone, each
+// finished repaint, against the same in a bare Qt window with the same
+// controls (BareWindow.h); the widening of the frame for the screen alone
 // against memcpy of one frame; and the program's peak memory with a 32 MiB
 // file open, against the file plus an empty window.
 #include <QFile>
 #include <QImage>
+#include <QScrollBar>
 #include <QTest>
 
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
+#include "BareWindow.h"
 #include "Ratios.h"
 #include "DisplayConversion.h"
 #include "Frame.h"
+#include "OwnEnvironment.h"
 #include "ShownWindow.h"
 #include "TApplication.h"
 #include "TempDir.h"
@@ -28,34 +34,41 @@ using bench::ShowAndOpen;
 
 constexpr std::size_t kBigFile = 32u << 20;
 
-// A move of the coarse bar: it redraws, and repaints the picture with the
-// bar and the label before it returns. With withControls, each move is
-// followed by a round of the event loop, which paints whatever is left
-// waiting; with barFocused, the bar has the focus, as while its thumb is
-// dragged, and is repainted with its focus mark.
-void Redraw(benchmark::State& state, bool withControls, bool barFocused) {
-  static testing_support::TempDir dir;
-  static const std::string path = dir.Write("redraw.bin", testing_support::CountingBytes(4u << 20));
-  TForm1 form;
-  ShowAndOpen(form, path);
+// A move of the coarse bar and a round of the event loop, which paints
+// whatever is left waiting: the viewer's window redraws the picture and
+// repaints it with the bar and the label, and so does the bare window, the
+// bar being a bare Qt scroll bar there. With barFocused, the viewer's bar
+// has the focus, as while its thumb is dragged, and is repainted with its
+// focus mark; the bare window's bar takes no focus.
+template <typename Window>
+void Redraw(benchmark::State& state, Window& window, QScrollBar* bar, bool barFocused) {
   if (barFocused) {
-    form.activateWindow();
-    if (!QTest::qWaitForWindowActive(&form)) std::fprintf(stderr, "the window was not activated\n");
-    form.ScrollBar1->setFocus();
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window)) state.SkipWithError("the window was not activated");
+    bar->setFocus();
   }
+  QCoreApplication::processEvents();
   int position = 0;
   for (auto _ : state) {
     position = position == 1 ? 2 : 1;
-    form.ScrollBar1->setValue(position);
-    if (withControls) QCoreApplication::processEvents();
+    bar->setValue(position);
+    QCoreApplication::processEvents();
   }
-  if (form.LoadedSize() != 4u << 20) state.SkipWithError("the file did not open");
-  if (barFocused && !form.ScrollBar1->hasFocus()) state.SkipWithError("the bar had no focus");
+  if (barFocused && !bar->hasFocus()) state.SkipWithError("the bar had no focus");
+  bar->clearFocus();
 }
-BENCHMARK_CAPTURE(Redraw, picture, false, false)->Name("redraw")->Repetitions(5);
-BENCHMARK_CAPTURE(Redraw, controls, true, false)->Name("redraw-with-controls")->Repetitions(5);
-BENCHMARK_CAPTURE(Redraw, focused, true, true)->Name("redraw-with-focused-bar")->Repetitions(5);
 BENCHMARK(bench::MemcpyFrame)->Name("memcpy")->Repetitions(5);
+
+// Both windows, shown with the same file's bytes, and their redraws.
+void RegisterRedraws(TForm1& viewer, BareWindow& bare) {
+  benchmark::RegisterBenchmark("redraw-viewer", Redraw<TForm1>, std::ref(viewer), viewer.ScrollBar1, false)
+      ->Repetitions(8);
+  benchmark::RegisterBenchmark("redraw-viewer-focused-bar", Redraw<TForm1>, std::ref(viewer), viewer.ScrollBar1,
+                               true)
+      ->Repetitions(8);
+  benchmark::RegisterBenchmark("redraw-bare", Redraw<BareWindow>, std::ref(bare), bare.coarse, false)
+      ->Repetitions(8);
+}
 
 // The picture's 5-6-5 frame widened to the screen's 32-bit pixels, row by
 // row, as each paint of the picture does it.
@@ -144,19 +157,34 @@ void ReportPeakMemory(const char* self) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  const testing_support::OwnEnvironment surroundings;  // nothing of the user's session
+  qputenv("QT_QPA_PLATFORM", "offscreen");
   if (argc == 3 && std::string(argv[1]) == "--peak-memory") return PeakMemoryChild(argc, argv, argv[2]);
 
   int result = 0;
   {
     TApplication application(argc, argv);
+    const testing_support::TempDir dir;
+    const std::vector<std::uint8_t> bytes = testing_support::CountingBytes(4u << 20);
+    TForm1 viewer;
+    ShowAndOpen(viewer, dir.Write("redraw.bin", bytes));
+    if (viewer.LoadedSize() != bytes.size()) {
+      std::fprintf(stderr, "the viewer did not open the file\n");
+      return 1;
+    }
+    BareWindow bare;
+    bare.SetData(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    bare.show();
+    if (!QTest::qWaitForWindowExposed(&bare)) std::fprintf(stderr, "the bare window was not shown\n");
+    RegisterRedraws(viewer, bare);
     const std::optional<bench::Fastest> fastest = bench::RunBenchmarks(argc, argv);
     if (!fastest) return 1;
     result = bench::PrintRatios(
         *fastest,
-        {{"redraw of the picture, the bar and the label", "redraw", "memcpy", "memcpy"},
-         {"the same and a round of the event loop", "redraw-with-controls", "memcpy", "memcpy"},
-         {"the same with the bar focused and marked", "redraw-with-focused-bar", "memcpy", "memcpy"}});
+        {{"redraw of the picture, the bar and the label, and a round of the event loop", "redraw-viewer",
+          "redraw-bare", "the bare window", false, true},
+         {"the same with the bar focused and marked", "redraw-viewer-focused-bar", "redraw-bare",
+          "the bare window", false, true}});
     PrintConversion(*fastest);
   }
   ReportPeakMemory(argv[0]);

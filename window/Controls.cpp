@@ -5,6 +5,8 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionSlider>
 
 #include <limits>
 
@@ -136,6 +138,7 @@ void TScrollBar::keyPressEvent(QKeyEvent* event) {
 // costs nothing more.
 void TScrollBar::paintEvent(QPaintEvent* event) {
   QScrollBar::paintEvent(event);
+  shownThumb_ = Thumb();
   if (!hasFocus()) return;
   constexpr int kMark = 2;
   const QRect r = rect();
@@ -145,6 +148,32 @@ void TScrollBar::paintEvent(QPaintEvent* event) {
   painter.fillRect(QRect(r.left(), r.bottom() - kMark + 1, r.width(), kMark), colour);
   painter.fillRect(QRect(r.left(), r.top() + kMark, kMark, r.height() - 2 * kMark), colour);
   painter.fillRect(QRect(r.right() - kMark + 1, r.top() + kMark, kMark, r.height() - 2 * kMark), colour);
+}
+
+QRect TScrollBar::Thumb() const {
+  QStyleOptionSlider option;
+  initStyleOption(&option);
+  return style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
+}
+
+// Qt repaints the whole bar at every move (QAbstractSlider::sliderChange),
+// and Fusion paints the shaft as one gradient and lines along its length.
+// Qt's raster engine hands any fill of 96 spans (rows of device pixels) or
+// more to its global thread pool and waits for it (qdrawhelper.cpp,
+// QT_THREAD_PARALLEL_FILLS): a third of each drag step at scale 1, half at
+// 2. The thumb's old and new places are a few rows; two pixels more on each
+// side take in Fusion's outline, one pixel outside the thumb, and the
+// rounding at fractional scales. Fusion paints the rest of the bar alike
+// whether it is hovered or pressed; other styles, Windows' among them,
+// paint the shaft by the bar's state, which Qt repaints only in part, and
+// are left to Qt, as is every change other than a move.
+void TScrollBar::sliderChange(SliderChange change) {
+  if (change != SliderValueChange || shownThumb_.isNull() ||
+      style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0) {
+    QScrollBar::sliderChange(change);
+    return;
+  }
+  update(shownThumb_.united(Thumb()).adjusted(-2, -2, 2, 2));
 }
 
 TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {

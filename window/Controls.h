@@ -96,6 +96,13 @@ class TScrollBar : public QScrollBar {
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  // A move repaints the thumb's old and new places and what lies between
+  // them, not the whole bar.
+  void sliderChange(SliderChange change) override;
+
+ private:
+  QRect Thumb() const;
+  QRect shownThumb_;  // where the last paint put the thumb
 };
 
 // A one-line text field whose exited() is raised only when the keyboard

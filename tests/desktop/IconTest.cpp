@@ -1,11 +1,14 @@
 // The icons of the hicolor theme: the program's own 32 x 32 icon, and at the
 // larger sizes (packaging/icons) that icon enlarged by a whole factor with
-// every pixel a square block of its colour.
+// every pixel a square block of its colour; and the window's icon, the same
+// 32 x 32 pixels as an XPM in the program.
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <QSet>
 #include <QString>
+
+#include "gbaview.xpm"
 
 namespace {
 
@@ -22,6 +25,14 @@ TEST(ProgramIcon, Is32By32InAtMost16Colours) {
     for (int x = 0; x < icon.width(); ++x) colours.insert(icon.pixel(x, y));
   }
   EXPECT_LE(colours.size(), 16);
+}
+
+// The window's icon, built into the program, is the same picture.
+TEST(ProgramIcon, WindowIconIsTheProgramIconPixelForPixel) {
+  const QImage original = QImage(QStringLiteral(GBAVIEW_ICON)).convertToFormat(QImage::Format_RGB32);
+  const QImage window = QImage(gbaview_xpm).convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(window.isNull());
+  EXPECT_EQ(window, original);
 }
 
 class EnlargedIconTest : public ::testing::TestWithParam<int> {};

@@ -49,14 +49,15 @@ class OwnEnvironment {
   const std::filesystem::path& Runtime() const { return runtime_.path(); }
 
  private:
-  // Where programs are found and temporary files go, the sanitizers' and
-  // GoogleTest's options, and the project's own settings of a run.
+  // Where programs are found and temporary files go, the sanitizers',
+  // GoogleTest's and Google Benchmark's options, and the project's own
+  // settings of a run.
   static bool Kept(std::string_view name) {
     for (const std::string_view exact : {"PATH", "TMPDIR", "LD_LIBRARY_PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS",
-                                         "LSAN_OPTIONS", "WINDOW_TESTS_PLATFORM"}) {
+                                         "LSAN_OPTIONS"}) {
       if (name == exact) return true;
     }
-    for (const std::string_view prefix : {"GTEST_", "GBAVIEW_", "WALK_"}) {
+    for (const std::string_view prefix : {"GTEST_", "BENCHMARK_", "GBAVIEW_", "WALK_", "WINDOW_TESTS_"}) {
       if (name.starts_with(prefix)) return true;
     }
     return false;

@@ -2,10 +2,13 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QBackingStore>
 #include <QLineEdit>
+#include <QKeySequence>
 #include <QScreen>
 #include <QScrollArea>
 #include <QTest>
+#include <QWheelEvent>
 
 
 #include "ViewState.h"
@@ -225,6 +228,70 @@ TEST_F(WindowTest, DraggingTheThumbRedrawsAtEveryStep) {
   EXPECT_GT(bar->value(), 0);
   labels.removeDuplicates();
   EXPECT_EQ(labels.size(), 5) << labels.join(' ').toStdString();
+}
+
+// The bar as the window's backing store holds it, from which the screen is
+// shown, in device pixels.
+QImage BarOnScreen(QScrollBar* bar) {
+  const auto* store = dynamic_cast<const QImage*>(bar->window()->backingStore()->paintDevice());
+  if (!store) return {};
+  const qreal scale = store->devicePixelRatio();
+  const QRect device(QPointF(QPointF(bar->mapTo(bar->window(), QPoint(0, 0))) * scale).toPoint(),
+                     QSizeF(QSizeF(bar->size()) * scale).toSize());
+  return store->copy(device).convertToFormat(QImage::Format_RGB32);
+}
+
+// Where two pictures differ, in words; empty when they are the same.
+std::string ImageDifference(const QImage& shown, const QImage& expected) {
+  if (shown.isNull() || shown.size() != expected.size()) return "no picture, or pictures of two sizes";
+  for (int y = 0; y < shown.height(); ++y) {
+    for (int x = 0; x < shown.width(); ++x) {
+      if (shown.pixel(x, y) != expected.pixel(x, y)) {
+        return QString("pixel %1,%2 is #%3, not #%4")
+            .arg(x).arg(y).arg(shown.pixel(x, y), 8, 16).arg(expected.pixel(x, y), 8, 16).toStdString();
+      }
+    }
+  }
+  return {};
+}
+
+// A move repaints only the part of the bar it changes: after every kind of
+// move, long and short, each way, the bar shows what a paint of all of it
+// shows then. (Run again at scale 1.5 and 2.)
+TEST_F(WindowTest, EveryMoveLeavesTheBarAsAWholePaintShowsIt) {
+  if (const QString scale = qEnvironmentVariable("WINDOW_TESTS_SCALE"); !scale.isEmpty()) {
+    ASSERT_EQ(form->devicePixelRatio(), scale.toDouble()) << "the window is not at the scale asked for";
+  }
+  Open(dir.Write("data.bin", CountingBytes(0x1000000)));  // 65,536 rows of 256 bytes
+  QScrollBar* bar = form->ScrollBar1;
+  const auto expectWhole = [&](const std::string& move) {
+    QCoreApplication::processEvents();
+    const QImage shown = BarOnScreen(bar);
+    bar->repaint();
+    ASSERT_EQ(ImageDifference(shown, BarOnScreen(bar)), "") << move << ", at " << bar->value();
+  };
+  QPoint at = PartOf(bar, QStyle::SC_ScrollBarSlider);
+  QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, at);
+  for (const int by : {1, 2, 3, 5, 8, 13, 40, -1, -2, -7, -30, 1, -1}) {
+    at += QPoint(0, by);
+    QTest::mouseMove(bar, at);
+    expectWhole("a drag by " + std::to_string(by));
+  }
+  // Qt repaints the thumb's own rectangle alone as it is let go
+  // (QScrollBarPrivate::stopRepeatAction), and Fusion's outline above and
+  // below it keeps the pressed shade: that is Qt's, and the bar is
+  // painted whole again here.
+  QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, at);
+  bar->repaint();
+  for (const auto key : {Qt::Key_Down, Qt::Key_PageDown, Qt::Key_Up, Qt::Key_End, Qt::Key_PageUp, Qt::Key_Home}) {
+    QTest::keyClick(bar, key);
+    expectWhole("key " + QKeySequence(key).toString().toStdString());
+  }
+  const QPointF over(PartOf(bar, QStyle::SC_ScrollBarAddPage));
+  QWheelEvent notch(over, bar->mapToGlobal(over), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(bar, &notch);
+  expectWhole("a notch of the wheel");
 }
 
 TEST_F(WindowTest, WidthCommitsWhenDrawIsPressedAndKeepsTheOffset) {

@@ -1,7 +1,7 @@
 // The window's tests run headless on Qt's offscreen platform unless told
 // otherwise, with the program's own application object. Wine hides every
 // QT_ variable from a Windows program, so there WINDOW_TESTS_PLATFORM names
-// the platform. On Linux nothing of the environment the tests were started
+// the platform, and WINDOW_TESTS_SCALE a display scale where one is asked. On Linux nothing of the environment the tests were started
 // in reaches the window (scripts/wine-run sees to it under wine).
 #include <gtest/gtest.h>
 
@@ -36,6 +36,8 @@ int main(int argc, char** argv) {
     const QByteArray asked = qgetenv("WINDOW_TESTS_PLATFORM");
     qputenv("QT_QPA_PLATFORM", asked.isEmpty() ? QByteArray("offscreen") : asked);
   }
+  // A display scale for the window, asked for by name as the platform is.
+  if (const QByteArray scale = qgetenv("WINDOW_TESTS_SCALE"); !scale.isEmpty()) qputenv("QT_SCALE_FACTOR", scale);
   standardHandler = qInstallMessageHandler(DropPlatformNoise);
   TApplication application(argc, argv);
   return RUN_ALL_TESTS();

@@ -326,6 +326,40 @@ TEST_F(Program, EnterAloneInTheDialogOpensTheLastFileAgain) {
   EXPECT_EQ(NewWindow(before), "") << "a box came";
 }
 
+// What the window tells the window manager and taskbars to show for it
+// (_NET_WM_ICON: width, height, then the pixels as ARGB), or a null image.
+QImage WindowIcon(const QString& window) {
+  const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (!x11) return {};
+  xcb_connection_t* connection = x11->connection();
+  constexpr const char* kIcon = "_NET_WM_ICON";
+  const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+      xcb_intern_atom_reply(
+          connection, xcb_intern_atom(connection, 1, static_cast<std::uint16_t>(std::strlen(kIcon)), kIcon), nullptr),
+      &std::free);
+  if (!atom || atom->atom == XCB_ATOM_NONE) return {};
+  const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> property(
+      xcb_get_property_reply(connection,
+                             xcb_get_property(connection, 0, static_cast<xcb_window_t>(window.toUInt()), atom->atom,
+                                              XCB_ATOM_CARDINAL, 0, 1 << 16),
+                             nullptr),
+      &std::free);
+  if (!property || property->format != 32) return {};
+  const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(property.get()));
+  const int count = xcb_get_property_value_length(property.get()) / 4;
+  if (count < 2 || count != 2 + static_cast<int>(values[0] * values[1])) return {};
+  QImage icon(static_cast<int>(values[0]), static_cast<int>(values[1]), QImage::Format_ARGB32);
+  std::memcpy(icon.bits(), values + 2, icon.sizeInBytes());
+  return icon;
+}
+
+// The window carries the program's icon, the one its menu entry names.
+TEST_F(Program, WindowCarriesTheProgramIcon) {
+  const QImage expected = QImage(QStringLiteral(GBAVIEW_ICON)).convertToFormat(QImage::Format_ARGB32);
+  ASSERT_FALSE(expected.isNull());
+  EXPECT_EQ(WindowIcon(window), expected);
+}
+
 // Tab from Draw reaches the fine bar third; there Right shifts the picture
 // by one small change of two words, and Left shifts it back.
 TEST_F(Program, RightAndLeftOnTheFineBarShiftThePicture) {
