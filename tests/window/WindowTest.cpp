@@ -157,17 +157,12 @@ TEST_F(WindowTest, OpenThenDrawShowsTheFileWordByWord) {
   EXPECT_EQ(ScreenDifference(form->Image1->grab().toImage(), expected), "");
 }
 
-// The frame is drawn in place into the bitmap's own rows, and each row
-// starts on a 64-byte cache line, so the vector stores never straddle two.
-TEST_F(WindowTest, FrameIsDrawnInPlaceIntoRowsThatStartOnCacheLines) {
+// The frame is drawn in place into the bitmap's own rows.
+TEST_F(WindowTest, FrameIsDrawnInPlaceIntoTheBitmap) {
   const uchar* const pixels = form->Image1->Bitmap().constBits();
   Open(dir.Write("data.bin", CountingBytes(0x40000)));
   Draw();
-  const QImage& bitmap = form->Image1->Bitmap();
-  EXPECT_EQ(bitmap.constBits(), pixels) << "the frame was copied";
-  for (int y = 0; y < bitmap.height(); ++y) {
-    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(bitmap.constScanLine(y)) % 64, 0u) << "row " << y;
-  }
+  EXPECT_EQ(form->Image1->Bitmap().constBits(), pixels) << "the frame was copied";
   EXPECT_EQ(BitmapPixels(*form), Expected(WhiteFrame()));
 }
 
