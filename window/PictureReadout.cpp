@@ -12,7 +12,7 @@
 #include <QWindow>
 #include <QtMath>
 
-#include "Controls.h"
+#include "Picture.h"
 
 namespace {
 

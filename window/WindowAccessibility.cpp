@@ -6,6 +6,7 @@
 #include <QScrollBar>
 
 #include "Controls.h"
+#include "Picture.h"
 #include "PictureReadout.h"
 #include "TForm.h"
 
