@@ -194,7 +194,7 @@ void TForm1::dropEvent(QDropEvent* event) {
   // The drag ends first; the Open and any message box it shows come after,
   // so the program the file came from is not kept waiting.
   QMetaObject::invokeMethod(
-      this, [this, file = *path] { RunHandler([&] { OpenDroppedFile(file); }); },
+      this, [this, file = *path] { RunHandler(this, [&] { OpenDroppedFile(file); }); },
       Qt::QueuedConnection);
 }
 
