@@ -11,6 +11,7 @@
 #include <memory>
 
 class QProgressBar;
+class QProgressDialog;
 class QWidget;
 
 class ReadProgressDialog {
@@ -29,7 +30,6 @@ class ReadProgressDialog {
   bool Update(std::uint32_t read, std::uint32_t total);
 
  private:
-  class Dialog;
   class ControlsHeld;
   void Show(std::uint32_t total);
 
@@ -37,6 +37,6 @@ class ReadProgressDialog {
   Clock clock_;
   std::int64_t start_;
   std::unique_ptr<ControlsHeld> held_;  // outlives the dialog
-  std::unique_ptr<Dialog> dialog_;
+  std::unique_ptr<QProgressDialog> dialog_;
   QProgressBar* bar_ = nullptr;
 };
