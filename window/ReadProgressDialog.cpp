@@ -68,8 +68,9 @@ bool ReadProgressDialog::Update(std::uint32_t read, std::uint32_t total) {
   bar_->setValue(KiB(read));
   // Events are taken here only, once the dialog is up: its own (Cancel,
   // Escape and closing it cancel it), the painting of the windows and a
-  // request to close the main window. No handler runs meanwhile
-  // (RunHandler), and the window's controls take no input.
+  // request to close the main window. The window's controls take no input,
+  // and no handler runs inside the load.
+  const HandlersHeld held;
   QCoreApplication::processEvents();
   return !dialog_->wasCanceled();
 }

@@ -24,10 +24,28 @@ class TApplication : public QApplication {
 // Shows a failure through the running TApplication, if there is one.
 void ReportFailure(QWidget* window, const char* message) noexcept;
 
-// Runs an event handler of window; a failure it lets out is shown over
-// window by the application instead of crossing Qt's event loop.
+// While one of these lives, as it does while a load takes events, no
+// handler runs: those events (its progress dialog's, the painting, a
+// close) may bring a timer, a shortcut or a queued call due, and its
+// command would run inside the load.
+class HandlersHeld {
+ public:
+  HandlersHeld() { ++holds_; }
+  ~HandlersHeld() { --holds_; }
+  HandlersHeld(const HandlersHeld&) = delete;
+  HandlersHeld& operator=(const HandlersHeld&) = delete;
+  static bool Holding() { return holds_ > 0; }
+
+ private:
+  static inline int holds_ = 0;
+};
+
+// Runs an event handler of window, unless handlers are held, when it is
+// dropped; a failure it lets out is shown over window by the application
+// instead of crossing Qt's event loop.
 template <typename Handler>
 void RunHandler(QWidget* window, Handler&& handler) noexcept {
+  if (HandlersHeld::Holding()) return;
   try {
     std::forward<Handler>(handler)();
   } catch (const std::exception& failure) {
