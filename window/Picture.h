@@ -5,7 +5,10 @@
 #include <QMouseEvent>
 #include <QWidget>
 
+#include <vector>
+
 class PictureReadout;
+class QPainter;
 
 // Shows a bitmap unscaled from its top-left corner. The bitmap is 5-6-5 as
 // the viewer writes it; it is converted for the screen at each paint, so the
@@ -34,7 +37,11 @@ class TImage : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override { event->accept(); }
 
  private:
+  void DrawAtDeviceResolution(QPainter& painter, const QImage& image);
+
   QImage bitmap_;
   QImage display_;  // the bitmap as 32-bit pixels, reused from paint to paint
+  QImage device_;   // and at the device's resolution, where the display is scaled
+  std::vector<int> columns_;  // the bitmap's column on each of device_'s
   PictureReadout* readout_;
 };

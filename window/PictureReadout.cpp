@@ -2,7 +2,6 @@
 
 #include <QAccessible>
 #include <QApplication>
-#include <QBackingStore>
 #include <QEnterEvent>
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -12,6 +11,7 @@
 #include <QWindow>
 #include <QtMath>
 
+#include "NearestPixel.h"
 #include "Picture.h"
 
 namespace {
@@ -195,18 +195,9 @@ QPointF PictureReadout::InWindow(const QWidget* control, const QSinglePointEvent
 std::optional<QPoint> PictureReadout::PixelAt(const QPointF& inWindow) const {
   const double scale = picture_->devicePixelRatio();
   const QPointF device = inWindow * scale;
-  return painted_.At(QPoint(qFloor(device.x() + kDeviceSlack), qFloor(device.y() + kDeviceSlack)), scale,
-                     picture_->mapTo(picture_->window(), QPoint(0, 0)), picture_->Bitmap().size(),
-                     ScreenFormat());
-}
-
-// The pixel format the window is painted in: its backing store's image
-// where it has one, as every raster platform does.
-QImage::Format PictureReadout::ScreenFormat() const {
-  QBackingStore* store = picture_->window()->backingStore();
-  QPaintDevice* device = store ? store->paintDevice() : nullptr;
-  if (device && device->devType() == QInternal::Image) return static_cast<QImage*>(device)->format();
-  return QImage::Format_RGB32;
+  const QPointF origin = QPointF(picture_->mapTo(picture_->window(), QPoint(0, 0))) * scale;
+  return NearestPixel(QPoint(qFloor(device.x() + kDeviceSlack), qFloor(device.y() + kDeviceSlack)), origin, scale,
+                      picture_->Bitmap().size());
 }
 
 void PictureReadout::MovedTo(const QPointF& inWindow, const QPoint& global) {

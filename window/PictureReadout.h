@@ -18,8 +18,6 @@
 #include <functional>
 #include <optional>
 
-#include "ScaledPixels.h"
-
 class TImage;
 
 class PictureReadout : public QObject {
@@ -52,7 +50,6 @@ class PictureReadout : public QObject {
   // The pixel of the bitmap on the screen at a place in the window (its
   // logical pixels), or nothing off the bitmap.
   std::optional<QPoint> PixelAt(const QPointF& inWindow) const;
-  QImage::Format ScreenFormat() const;
 
   void MovedTo(const QPointF& inWindow, const QPoint& global);
   // The pointer came to the picture, with or without a move: without one,
@@ -68,7 +65,6 @@ class PictureReadout : public QObject {
   TImage* picture_;
   Text text_;
   WheelNote* wheel_;
-  mutable PaintedPixels painted_;     // which pixel of the bitmap each device pixel shows
   std::optional<QPointF> pointerAt_;  // where in the window the pointer is on the picture
   std::optional<QPoint> pointed_;     // the pixel there
   QPoint global_;                     // and where it is on the screen

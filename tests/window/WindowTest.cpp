@@ -13,9 +13,11 @@
 
 #include "ViewState.h"
 #include "DisplayConversion.h"
+#include "NearestPixel.h"
 #include "TApplication.h"
 #include "FailedLoads.h"
 #include "TempDir.h"
+#include "TestBytes.h"
 #include "WindowHelpers.h"
 
 using namespace testing_support;
@@ -287,6 +289,34 @@ TEST_F(WindowTest, EveryMoveLeavesTheBarAsAWholePaintShowsIt) {
                     Qt::NoScrollPhase, false);
   QApplication::sendEvent(bar, &notch);
   expectWhole("a notch of the wheel");
+}
+
+// The picture as the window's backing store holds it at the window's own
+// scale: every device pixel shows the colour of the pixel NearestPixel
+// names for it, which the readout tells, and the window's own colour
+// where it names none. (Run again at scale 1.5 and 2.)
+TEST_F(WindowTest, PictureOnScreenShowsTheNearestPixelAtEveryDevicePixel) {
+  Open(dir.Write("data.bin", RandomBytes(0x40000, 3)));
+  Draw();
+  QCoreApplication::processEvents();
+  const auto* store = dynamic_cast<const QImage*>(form->backingStore()->paintDevice());
+  ASSERT_NE(store, nullptr) << "the window has no backing store of pixels";
+  const double scale = form->devicePixelRatio();
+  const QPointF origin = QPointF(form->Image1->mapTo(form.get(), QPoint(0, 0))) * scale;
+  const QImage colours = form->Image1->Bitmap().convertToFormat(QImage::Format_RGB32);
+  const QRgb window = form->palette().color(QPalette::Window).rgb();
+  const QRect around = QRect(origin.toPoint(), QSize(256, 256) * scale).adjusted(-3, -3, 3, 3);
+  int named = 0;
+  for (int y = around.top(); y <= around.bottom(); ++y) {
+    for (int x = around.left(); x <= around.right(); ++x) {
+      const std::optional<QPoint> pixel = NearestPixel({x, y}, origin, scale, {256, 256});
+      const QRgb shown = store->pixel(x, y) | 0xFF000000;
+      ASSERT_EQ(shown, pixel ? colours.pixel(*pixel) : window)
+          << "device pixel " << x << "," << y << " at scale " << scale;
+      named += pixel.has_value();
+    }
+  }
+  EXPECT_EQ(named, qRound(256 * scale) * qRound(256 * scale));
 }
 
 TEST_F(WindowTest, WidthCommitsWhenDrawIsPressedAndKeepsTheOffset) {
