@@ -1,5 +1,6 @@
 #include "Picture.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTransform>
 

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <QImage>
-#include <QMouseEvent>
 #include <QWidget>
 
 #include <vector>
@@ -31,10 +30,6 @@ class TImage : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  // Takes every move: Qt would hand a move the picture leaves on to the
-  // control around it, at the position rounded to whole logical pixels,
-  // and the readout would follow that one.
-  void mouseMoveEvent(QMouseEvent* event) override { event->accept(); }
 
  private:
   void DrawAtDeviceResolution(QPainter& painter, const QImage& image);

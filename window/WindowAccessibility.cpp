@@ -7,7 +7,6 @@
 
 #include "Controls.h"
 #include "Picture.h"
-#include "PictureReadout.h"
 #include "TForm.h"
 
 namespace {
@@ -86,19 +85,10 @@ class LayerAccessibility : public QAccessibleWidget {
   QAccessibleInterface* Frame() const { return QAccessible::queryAccessibleInterface(widget()->window()); }
 };
 
-// The picture: while the pointer is on it, its description is the readout
-// of the pixel under the pointer; otherwise the description it was given.
+// The picture, a graphic, whose description the readout keeps.
 class PictureAccessibility : public QAccessibleWidget {
  public:
   explicit PictureAccessibility(TImage* picture) : QAccessibleWidget(picture, QAccessible::Graphic) {}
-
-  QString text(QAccessible::Text which) const override {
-    if (which == QAccessible::Description) {
-      const QString pixel = static_cast<const TImage*>(widget())->Readout().Pointed();
-      if (!pixel.isEmpty()) return pixel;
-    }
-    return QAccessibleWidget::text(which);
-  }
 };
 
 // Asked once for each object, with the name of its own class first; a

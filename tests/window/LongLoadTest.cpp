@@ -13,6 +13,7 @@
 #include <QWheelEvent>
 
 #include "FailedLoads.h"
+#include "ReadoutText.h"
 #include "SparseFile.h"
 #include "TApplication.h"
 #include "TempDir.h"
@@ -339,7 +340,7 @@ TEST_F(LongLoadTest, KeysTheWheelAndADropDuringTheLoadRunNoHandler) {
       QTest::mouseMove(window, onPicture + QPoint(1, 0));
       // The readout tells a pixel at once, as the pointer comes.
       pictureTold = QAccessible::queryAccessibleInterface(form->Image1)->text(QAccessible::Description) !=
-                    form->Image1->accessibleDescription();
+                    QLatin1String(kPictureAsAWhole);
     }
     dialogsDuringLoad.push_back(dialogsRun);
   };

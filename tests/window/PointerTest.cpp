@@ -168,7 +168,7 @@ TEST_F(PointerTest, ARedrawUnderTheRestingPointerIsToldAtOnceAndLeavingEndsIt) {
 
   QTest::mouseMove(form->ScrollBar2);
   EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000)) << "the tooltip stayed on the fine bar";
-  EXPECT_EQ(PictureDescription(), form->Image1->accessibleDescription()) << "the picture as a whole";
+  EXPECT_EQ(PictureDescription().toStdString(), kPictureAsAWhole) << "the picture as a whole";
 }
 
 // The pointer comes to the picture as the window system tells it when no
@@ -207,7 +207,7 @@ TEST_P(ArrivalTest, APointerThatArrivesWithoutAMoveRestsThere) {
     ASSERT_EQ(TipAt(pixel).toStdString(), expected.toStdString());
     LeaveWindow(*form);
     ASSERT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000)) << "the tooltip stayed";
-    ASSERT_EQ(PictureDescription(), form->Image1->accessibleDescription());
+    ASSERT_EQ(PictureDescription().toStdString(), kPictureAsAWhole);
   }
   EnterWindowAt(*form, pixel);
   EXPECT_EQ(PictureDescription().toStdString(), expected.toStdString()) << "read by a screen reader";

@@ -757,7 +757,7 @@ TEST_P(ScaledProgram, ReadoutNamesTheColourOnTheScreenPixelUnderThePointer) {
   const std::vector<QPoint> probes = ReadoutProbes(shown, scale);
   ASSERT_GE(probes.size(), 24u);
 
-  const QString whole = form->Image1->accessibleDescription();
+  const QString whole = QString::fromLatin1(testing_support::kPictureAsAWhole);
   const QPoint offPicture = OnScreen(form->Label1, {4, 4});
   const QPoint picture = OnScreen(form->Image1, {0, 0});
   const QRegularExpression readout("^0x([0-9A-F]{8}): colour 0x([0-9A-F]{4})");
