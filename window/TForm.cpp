@@ -5,9 +5,7 @@
 #include <QVariant>
 #include <QWindow>
 
-#include "WindowAccessibility.h"
-
-TForm::TForm(QWidget* parent) : QWidget(parent) { InstallWindowAccessibility(); }
+TForm::TForm(QWidget* parent) : QWidget(parent) {}
 
 void TForm::PaintNow() {
   repaint();

@@ -19,6 +19,7 @@
 #include "ViewState.h"
 #include "WheelToScrollBars.h"
 #include "WidthText.h"
+#include "WindowAccessibility.h"
 #include "ui_Unit1.h"
 
 namespace {
@@ -77,6 +78,7 @@ QStringList WidestOffsetLabels() {
 }  // namespace
 
 TForm1::TForm1(QWidget* parent) : TForm(parent) {
+  InstallWindowAccessibility();
   Ui::TForm1 layout;
   layout.setupUi(this);
   Image1 = layout.Image1;

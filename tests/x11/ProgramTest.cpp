@@ -20,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -651,10 +652,13 @@ TEST_F(Program, WheelOverThePictureMovesTheCoarseBarAndTakesNoWidth) {
 }
 
 // A screen reader meets the window as a frame named by its caption, with
-// every control straight under it, no empty layer between; walking up from
-// any control leads back to that frame. Where the window is made smaller
-// than its controls, the scroll bars it shows join them.
-TEST_F(Program, ScreenReaderMeetsTheControlsStraightUnderAFrameNamedForm1) {
+// every control under it, in Qt's own tree: between them only the unnamed
+// layers Qt's scrolling puts in (fillers), each of which lists what it
+// leads to, so that walking up from any control leads back to that frame,
+// and the control stands among its parent's children at every step. Where
+// the window is made smaller than its controls, the scroll bars it shows
+// join them.
+TEST_F(Program, ScreenReaderMeetsEveryControlUnderAFrameNamedForm1) {
   AtSpi screenReader;
   ASSERT_TRUE(screenReader.Connect()) << "no accessibility bus";
   std::optional<AtSpi::Found> frame;
@@ -665,36 +669,52 @@ TEST_F(Program, ScreenReaderMeetsTheControlsStraightUnderAFrameNamedForm1) {
   ASSERT_TRUE(top.has_value());
   EXPECT_EQ(screenReader.RoleName(*top).toStdString(), "application");
 
-  const auto under = [&] {
-    std::vector<std::string> met;
-    for (const AtSpi::Node& node : screenReader.Children(frame->node)) {
-      met.push_back((screenReader.RoleName(node) + " \"" + screenReader.Name(node) + "\"").toStdString());
+  // What a screen reader walking down from the frame meets, layers left
+  // out; and the layers it passes on the way, which are unnamed fillers.
+  std::vector<std::string> layers;
+  std::vector<AtSpi::Node> met;
+  const std::function<void(const AtSpi::Node&, int)> walk = [&](const AtSpi::Node& node, int depth) {
+    for (const AtSpi::Node& child : screenReader.Children(node)) {
+      if (screenReader.RoleName(child) == QLatin1String("filler") && depth < 6) {
+        layers.push_back((screenReader.RoleName(child) + " \"" + screenReader.Name(child) + "\"").toStdString());
+        walk(child, depth + 1);
+      } else {
+        met.push_back(child);
+      }
     }
-    return met;
   };
-  // From any control up: at most the one widget the controls stand on, and
-  // then the frame; the control stands at its own place among the children
-  // of each.
+  const auto under = [&] {
+    layers.clear();
+    met.clear();
+    walk(frame->node, 0);
+    std::vector<std::string> named;
+    for (const AtSpi::Node& node : met) {
+      named.push_back((screenReader.RoleName(node) + " \"" + screenReader.Name(node) + "\"").toStdString());
+    }
+    return named;
+  };
+  // From any control up to the frame: the control, and each layer on the
+  // way, stands among the children of its parent.
   const auto leadsToTheFrame = [&](const AtSpi::Node& control) {
     AtSpi::Node at = control;
-    for (int step = 0; step < 2; ++step) {
+    for (int step = 0; step < 8; ++step) {
       const auto parent = screenReader.Parent(at);
       if (!parent) return ::testing::AssertionFailure() << "no parent at step " << step;
-      const QList<AtSpi::Node> siblings = screenReader.Children(*parent);
-      if (!siblings.contains(control)) {
+      if (!screenReader.Children(*parent).contains(at)) {
         return ::testing::AssertionFailure() << "not among its parent's children at step " << step;
       }
       if (*parent == frame->node) return ::testing::AssertionSuccess();
       at = *parent;
     }
-    return ::testing::AssertionFailure() << "the frame is not reached in two steps";
+    return ::testing::AssertionFailure() << "the frame is not reached";
   };
   const std::vector<std::string> controls = {
       "graphic \"Picture\"",           "push button \"Open File\"", "push button \"Draw\"",
       "label \"Label1\"",              "scroll bar \"Coarse offset\"", "text \"Row width\"",
       "scroll bar \"Fine offset\""};
   EXPECT_EQ(under(), controls);
-  for (const AtSpi::Node& control : screenReader.Children(frame->node)) {
+  for (const std::string& layer : layers) EXPECT_EQ(layer, "filler \"\"") << "a layer is told as more than that";
+  for (const AtSpi::Node& control : std::vector<AtSpi::Node>(met)) {
     EXPECT_TRUE(leadsToTheFrame(control)) << screenReader.Name(control).toStdString();
   }
 
@@ -703,7 +723,7 @@ TEST_F(Program, ScreenReaderMeetsTheControlsStraightUnderAFrameNamedForm1) {
   withBars.insert(withBars.end(), {"scroll bar \"\"", "scroll bar \"\""});
   EXPECT_TRUE(WaitUntil([&] { return under() == withBars; }, 5000))
       << ::testing::PrintToString(under());
-  for (const AtSpi::Node& control : screenReader.Children(frame->node)) {
+  for (const AtSpi::Node& control : std::vector<AtSpi::Node>(met)) {
     EXPECT_TRUE(leadsToTheFrame(control)) << screenReader.RoleName(control).toStdString();
   }
 }
