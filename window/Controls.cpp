@@ -72,9 +72,11 @@ TScrollBar::TScrollBar(QWidget* parent) : QScrollBar(parent) {
 
 // Qt's scroll bar has its controls inverted, which puts Up, Down and the
 // page keys the right way round for a scroll bar but turns Left and Right
-// around. The inversion stays, because the wheel's direction depends on it
-// too; only Left and Right are taken here: toward the minimum and the
-// maximum, the other way round where a horizontal bar is mirrored.
+// around (QScrollBarPrivate::init, qscrollbar.cpp, and
+// QAbstractSlider::keyPressEvent; 6.4.2 and 6.8.2). The inversion stays,
+// because the wheel's direction depends on it too; only Left and Right are
+// taken here: toward the minimum and the maximum, the other way round
+// where a horizontal bar is mirrored.
 void TScrollBar::keyPressEvent(QKeyEvent* event) {
   const bool mirrored = orientation() == Qt::Horizontal && isRightToLeft();
   switch (event->key()) {
@@ -119,8 +121,8 @@ QRect TScrollBar::Thumb() const {
 // and Fusion paints the shaft as one gradient and lines along its length.
 // Qt's raster engine hands any fill of 96 spans (rows of device pixels) or
 // more to its global thread pool and waits for it (qdrawhelper.cpp,
-// QT_THREAD_PARALLEL_FILLS): a third of each drag step at scale 1, half at
-// 2. The thumb's old and new places are a few rows; two pixels more on each
+// QT_THREAD_PARALLEL_FILLS; both in 6.4.2 and 6.8.2): a third of each drag
+// step at scale 1, half at 2. The thumb's old and new places are a few rows; two pixels more on each
 // side take in Fusion's outline, one pixel outside the thumb, and the
 // rounding at fractional scales. Fusion paints the rest of the bar alike
 // whether it is hovered or pressed; other styles, Windows' among them,

@@ -2,10 +2,11 @@
 // scaled (QT_SCALE_FACTOR, a desktop's scale): the one whose square,
 // scaled, holds the device pixel's centre, and of two squares whose edge
 // the centre is on, the first, as Qt rounds the edges of the area a
-// control paints in (half a pixel up). The picture is painted by this
-// rule, at the screen's own resolution (TImage), and the readout reads by
-// it, so what a screen pixel shows and what the readout tells of it are
-// the same pixel.
+// control paints in (half a pixel up: at 1.5 a control at 3 paints from
+// device pixel 5; NearestPixelTest holds both to it). The picture is
+// painted by this rule, at the screen's own resolution (TImage), and the
+// readout reads by it, so what a screen pixel shows and what the readout
+// tells of it are the same pixel.
 #pragma once
 
 #include <QPoint>

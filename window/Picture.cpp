@@ -38,7 +38,8 @@ void TImage::SetBitmap(QImage bitmap) {
 // Qt's repaint() paints the picture, and every other control that waits for
 // a repaint, the moved scroll bar and the new label among them, into the
 // window's backing store and hands that to the window system before it
-// returns.
+// returns (QWidgetRepaintManager::markDirty with UpdateNow, then sync;
+// 6.4.2 and 6.8.2).
 void TImage::Refresh() {
   repaint();
   readout_->Redrawn();
@@ -51,7 +52,9 @@ void TImage::paintEvent(QPaintEvent* event) {
   if (bitmap_.isNull()) return;
 
   if (bitmap_.format() == QImage::Format_RGB16) {
-    // Qt's own path for 16-bit images converts far more slowly than this.
+    // Qt has no quick path from a 16-bit image to a 32-bit screen (none in
+    // qBlendFunctions, qblendfunctions.cpp; 6.4.2 and 6.8.2) and converts
+    // far more slowly than this.
     if (display_.size() != bitmap_.size()) display_ = QImage(bitmap_.size(), QImage::Format_RGB32);
     for (int y = 0; y < bitmap_.height(); ++y) {
       ConvertRgb16ToRgb32(reinterpret_cast<const std::uint16_t*>(bitmap_.constScanLine(y)),
@@ -63,10 +66,9 @@ void TImage::paintEvent(QPaintEvent* event) {
   }
 }
 
-// On a scaled display each device pixel shows the pixel NearestPixel names:
-// the picture is spread out to the device's resolution here and drawn with
-// no scaling of Qt's, whose own rule differs between its versions, the
-// screen's format and where the picture starts inside a device pixel.
+// On a scaled display each device pixel shows the pixel NearestPixel names,
+// which the readout tells: the picture is spread out to the device's
+// resolution here and drawn with no scaling of Qt's.
 void TImage::DrawAtDeviceResolution(QPainter& painter, const QImage& image) {
   const QTransform toDevice = painter.deviceTransform();
   const double scale = toDevice.m11();

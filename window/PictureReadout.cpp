@@ -45,8 +45,9 @@ bool PictureReadout::eventFilter(QObject* watched, QEvent* event) {
 
 bool PictureReadout::WindowEvent(QEvent* event) {
   // Qt takes the tooltip down itself: at a press, a wheel, a change of the
-  // focus or the active window, and a leave of any control; the readout
-  // learns of it at the window's next event. The wheel over the picture
+  // focus or the active window, and a leave of any control (QTipLabel::
+  // eventFilter, qtooltip.cpp; 6.4.2 and 6.8.2); the readout learns of it
+  // at the window's next event. The wheel over the picture
   // moves the picture under the resting pointer, as a key does, and there
   // the tip comes back with the redraw and tells the new pixel.
   if (event->type() == QEvent::Wheel) {
@@ -76,7 +77,7 @@ bool PictureReadout::WindowEvent(QEvent* event) {
 
 // The pointer rests once no move has come for Qt's usual delay for a
 // tooltip; as for Qt's own tooltips, over the active window with no button
-// held.
+// held (QApplication's toolTipWakeUp, qapplication.cpp; 6.4.2 and 6.8.2).
 void PictureReadout::timerEvent(QTimerEvent* event) {
   if (event->timerId() != rest_.timerId()) return QObject::timerEvent(event);
   rest_.stop();
@@ -113,7 +114,8 @@ std::optional<QPoint> PictureReadout::PixelAt(const QPointF& inWindow) const {
 }
 
 void PictureReadout::PointedChanged() {
-  // Qt tells a screen reader of the new description itself.
+  // Qt tells a screen reader of the new description itself
+  // (QWidget::setAccessibleDescription; 6.4.2 and 6.8.2).
   picture_->setAccessibleDescription(pointed_ ? Pointed() : description_);
   if (tipUp_ && pointed_) ShowTip();
 }

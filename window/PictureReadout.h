@@ -7,7 +7,11 @@
 // that jumps in from another window) rests there as one that moved in does.
 //
 // The place of the pointer comes from the window's own pointer events
-// alone, which hold it exactly, before Qt rounds it for a control.
+// alone, which hold it exactly: Qt picks the control for an event by the
+// place rounded to logical pixels in 6.4.2, and by whole logical pixels of
+// the control's rectangle in 6.8.2 (QWidgetWindow::handleMouseEvent), so
+// that the last device pixels of the picture at a scale such as 2 go to
+// the control around it.
 #pragma once
 
 #include <QBasicTimer>

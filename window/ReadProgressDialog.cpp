@@ -24,10 +24,10 @@ int KiB(std::uint32_t bytes) { return static_cast<int>(bytes >> 10); }
 }  // namespace
 
 // The window's controls, disabled for as long as one of these lives: Qt
-// gives a disabled control no clicks, keys, wheel or pointer moves. The
-// window itself stays enabled, so the window system's request to close it
-// still reaches it. The focus, which a control gives up as it is disabled,
-// goes back to it afterwards.
+// gives a disabled control no clicks, keys, wheel or pointer moves
+// (QWidget::event). The window itself stays enabled, for closing it stops
+// the read. The focus, which a control gives up as it is disabled, goes
+// back to it afterwards.
 class ReadProgressDialog::ControlsHeld {
  public:
   explicit ControlsHeld(QWidget* window) : focus_(window->focusWidget()) {
@@ -83,8 +83,8 @@ void ReadProgressDialog::Show(std::uint32_t total) {
   }
   dialog_->setCancelButtonText(QStringLiteral("Cancel"));
   // Shown and moved on from here alone: QProgressDialog's setValue, which
-  // takes events on its own, is not used, and it closes itself only when
-  // cancelled.
+  // takes events on its own (QProgressDialog::setValue; 6.4.2 and 6.8.2),
+  // is not used, and it closes itself only when cancelled.
   dialog_->setAutoClose(false);
   dialog_->setAutoReset(false);
   bar_ = new QProgressBar;

@@ -2,8 +2,9 @@
 // the read has run for half a second; from then on a dialog tells how much
 // is read and offers Cancel, and the controls of the window it stands over
 // take no input. The dialog is not modal: Qt drops the window system's
-// request to close a window that a modal one blocks, and closing the window
-// must stop the read.
+// request to close a window that a modal one blocks
+// (QGuiApplicationPrivate::processCloseEvent; 6.4.2 and 6.8.2), and closing
+// the window must stop the read.
 #pragma once
 
 #include <cstdint>

@@ -9,8 +9,9 @@
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
   // The program keeps no settings, but Qt's file dialog saves its own (the
-  // last folder, the view) in the user's QtProject settings whenever it
-  // closes. Their place is made one that can never be created, so nothing
+  // last folder, the view) in the user's QtProject settings whenever one
+  // goes (QFileDialogPrivate::saveSettings, from ~QFileDialog; 6.4.2 and
+  // 6.8.2). Their place is made one that can never be created, so nothing
   // is read from it or written to it. On Windows the native format is the
   // registry, which no path moves, but there the dialog is the system's own,
   // run without Qt's (SystemOpenDialogWindows.cpp).
