@@ -16,6 +16,7 @@
 #include "NearestPixel.h"
 #include "TApplication.h"
 #include "FailedLoads.h"
+#include "ScreenChecks.h"
 #include "TempDir.h"
 #include "TestBytes.h"
 #include "WindowHelpers.h"
@@ -526,6 +527,25 @@ TEST_F(WindowTest, ControlsCarryAccessibleNames) {
   QAccessibleInterface* button = QAccessible::queryAccessibleInterface(form->Button1);
   ASSERT_NE(button, nullptr);
   EXPECT_EQ(button->text(QAccessible::Name), "Open File");
+}
+
+// The program tests' own colour of a word on the screen (ScreenChecks.h)
+// is Qt's widening of the word's 5-6-5 pixel, built here from the word's
+// fields by hand: red at the top, green's five bits at the top of six,
+// blue at the bottom.
+TEST(ScreenColour, IsQtsWideningOfTheWordsFiveSixFivePixel) {
+  QImage pixels(256, 128, QImage::Format_RGB16);
+  for (unsigned word = 0; word < 0x8000; ++word) {
+    const unsigned red = word & 31, green = word >> 5 & 31, blue = word >> 10 & 31;
+    reinterpret_cast<std::uint16_t*>(pixels.scanLine(static_cast<int>(word / 256)))[word % 256] =
+        static_cast<std::uint16_t>(red << 11 | green << 6 | blue);
+  }
+  const QImage qt = pixels.convertToFormat(QImage::Format_RGB32);
+  for (unsigned word = 0; word < 0x8000; ++word) {
+    const QRgb expected = qt.pixel(static_cast<int>(word % 256), static_cast<int>(word / 256));
+    ASSERT_EQ(ScreenColour(static_cast<std::uint16_t>(word)), expected) << std::hex << word;
+    ASSERT_EQ(ScreenColour(static_cast<std::uint16_t>(word | 0x8000)), expected) << "bit 15 " << std::hex << word;
+  }
 }
 
 TEST(DisplayConversion, MatchesQtForEveryPixelValue) {

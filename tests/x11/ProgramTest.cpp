@@ -31,7 +31,6 @@
 #include <vector>
 
 #include "AtSpi.h"
-#include "DisplayConversion.h"
 #include "Frame.h"
 #include "Openbox.h"
 #include "ReadoutText.h"
@@ -176,7 +175,7 @@ class Program : public ::testing::Test {
   void ShowTheDialog(QStringList& before) {
     // Clicks are lost until the window has painted itself once.
     if (!painted) {
-      const QRgb white = Rgb16ToRgb32(viewer::kWhitePixel);
+      const QRgb white = testing_support::kScreenWhite;
       ASSERT_TRUE(WaitUntil([&] { return Picture().pixel(128, 128) == white; })) << "never painted";
       painted = true;
     }
@@ -472,7 +471,7 @@ TEST_F(ProgramReadingSlowly, EscapeCancelsTheLoadAndLeavesNoData) {
   XDoTool({"key", "Escape"});
   ASSERT_TRUE(WaitUntil([&] { return !VisibleWindows().contains(progress); }, 10000))
       << "the progress stayed and the read went on";
-  const QRgb fill = Rgb16ToRgb32(viewer::kFillPixel);
+  const QRgb fill = testing_support::kScreenFill;
   EXPECT_TRUE(DrawAndWaitFor([&] { return Picture().pixel(0, 0) == fill; })) << "not drawn without data";
   EXPECT_EQ(viewer.state(), QProcess::Running);
 }
@@ -527,7 +526,7 @@ TEST_P(ProgramOnSession, WritesNoFileAndLeavesNothingRunning) {
   XDoTool({"key", "Escape"});
   ASSERT_TRUE(WaitUntil([&] { return NewWindow(before).isEmpty(); })) << "the dialog stayed";
   // Once Draw shows the fill colour, the Open that ran the dialog is over.
-  const QRgb fill = Rgb16ToRgb32(viewer::kFillPixel);
+  const QRgb fill = testing_support::kScreenFill;
   ASSERT_TRUE(DrawAndWaitFor([&] { return Picture().pixel(0, 0) == fill; }))
       << "the screen never showed the fill colour";
   viewer.terminate();
@@ -638,7 +637,7 @@ INSTANTIATE_TEST_SUITE_P(Arrivals, ArrivalOnX11, ::testing::Bool(), [](const aut
 TEST_F(Program, WheelOverThePictureMovesTheCoarseBarAndTakesNoWidth) {
   AtSpi screenReader;
   ASSERT_TRUE(screenReader.Connect()) << "no accessibility bus";
-  const QRgb white = Rgb16ToRgb32(viewer::kWhitePixel);
+  const QRgb white = testing_support::kScreenWhite;
   ASSERT_TRUE(WaitUntil([&] { return Picture().pixel(128, 128) == white; })) << "never painted";
   Click({312 + 50, 112 + 10});  // into the width field, after its text
   XDoTool({"key", "End"});
@@ -1049,14 +1048,14 @@ TEST_P(ScaledProgram, ReadoutNamesTheColourOnTheScreenPixelUnderThePointer) {
     ASSERT_TRUE(WaitUntil([&] { return (said = description()) != kPictureAsAWhole; }, 5000))
         << "no readout";
     const QRgb colour = shown.pixel(probe);
-    if (colour == Rgb16ToRgb32(viewer::kWhitePixel)) {
+    if (colour == testing_support::kScreenWhite) {
       EXPECT_EQ(said.toStdString(), "Not drawn yet");
       continue;
     }
     const auto match = readout.match(said);
     ASSERT_TRUE(match.hasMatch()) << said.toStdString();
     const auto word = static_cast<std::uint16_t>(match.captured(2).toUInt(nullptr, 16));
-    EXPECT_EQ(Rgb16ToRgb32(viewer::ConvertWord(word)), colour) << said.toStdString();
+    EXPECT_EQ(testing_support::ScreenColour(word), colour) << said.toStdString();
     const std::size_t position = match.captured(1).toULongLong(nullptr, 16);
     ASSERT_LT(position + 1, bytes.size());
     EXPECT_EQ((bytes[position] | bytes[position + 1] << 8) & 0x7FFF, word) << "the word at its position";
