@@ -21,10 +21,10 @@ void Wheel(TForm1& form, QWidget* over, QPoint angle, Qt::KeyboardModifiers modi
 // On Windows' own platform the system keeps a pointer of its own, which
 // QTest's moves leave where it was, and the moves the system makes up (as a
 // window shows or goes) bring that place back to the picture. There the
-// resting pointer is tried with the system's own pointer, in windows_tests.
+// resting pointer is tried with the system's own pointer, in win32_tests.
 bool MovesMissTheSystemsPointer() { return QGuiApplication::platformName() == QLatin1String("windows"); }
 constexpr const char* kRealPointerElsewhere =
-    "QTest's moves miss Windows' own pointer; windows_tests rests the real one";
+    "QTest's moves miss Windows' own pointer; win32_tests rests the real one";
 
 class PointerTest : public ShownWindowTest {
  public:
