@@ -7,20 +7,25 @@ DEPS = scripts/install-deps
 
 .PHONY: release run test test-surroundings walk test-windows test-windows-gui bench check sanitize fuzz package package-windows clean
 
+# Configures and builds one preset: $(1) the preset, $(2) the targets to
+# build (all when none), $(3) more options for the configuring.
+define configure-and-build
+	cmake --preset $(1) $(3)
+	cmake --build --preset $(1) -j $(JOBS) $(if $(2),--target $(2))
+endef
+
+# The same, then its tests.
+define build-and-test
+	$(call configure-and-build,$(1))
+	ctest --preset $(1) -j $(JOBS)
+endef
+
 release:
 	@$(DEPS) build
-	cmake --preset release
-	cmake --build --preset release -j $(JOBS)
+	$(call configure-and-build,release)
 
 run: release
 	build/release/app/gbaview
-
-# Configures, builds and tests one preset.
-define build-and-test
-	cmake --preset $(1)
-	cmake --build --preset $(1) -j $(JOBS)
-	ctest --preset $(1) -j $(JOBS)
-endef
 
 test:
 	@$(DEPS) build test
@@ -33,8 +38,7 @@ test:
 # it fails where any test reached one of them or changed it.
 test-surroundings:
 	@$(DEPS) build test
-	cmake --preset debug
-	cmake --build --preset debug -j $(JOBS)
+	$(call configure-and-build,debug)
 	build/debug/tests/surroundings/surroundings_check x11 ctest --preset debug -j $(JOBS)
 	build/debug/tests/surroundings/surroundings_check wayland ctest --preset debug -j $(JOBS)
 
@@ -46,8 +50,7 @@ WALK_SECONDS ?= 600
 WALK_SEED ?=
 walk:
 	@$(DEPS) build test
-	cmake --preset debug
-	cmake --build --preset debug -j $(JOBS) --target window_walk
+	$(call configure-and-build,debug,window_walk)
 	WALK_SECONDS=$(WALK_SECONDS) WALK_SEED=$(WALK_SEED) \
 	  build/debug/tests/window/window_walk --gtest_filter='LongRandomWalk.*'
 
@@ -63,8 +66,7 @@ test-windows:
 # system's own platform, with its file dialog, input and screen.
 test-windows-gui:
 	@$(DEPS) build windows test
-	cmake --preset windows-gui -DGBAVIEW_WINDOWS_QT="$$(scripts/build-qt-windows)"
-	cmake --build --preset windows-gui -j $(JOBS)
+	$(call configure-and-build,windows-gui,,-DGBAVIEW_WINDOWS_QT="$$(scripts/build-qt-windows)")
 	scripts/with-xvfb ctest --preset windows-gui -j $(JOBS)
 
 # The window's benchmarks run on Qt's offscreen platform, and again on a
@@ -72,8 +74,7 @@ test-windows-gui:
 # Qt window with the same controls; built at -O2, as distributions build.
 bench:
 	@$(DEPS) build bench
-	cmake --preset bench
-	cmake --build --preset bench -j $(JOBS)
+	$(call configure-and-build,bench)
 	build/bench/bench/core_bench
 	build/bench/bench/window_bench
 	build/bench/bench/x11_bench
@@ -88,8 +89,7 @@ sanitize:
 FUZZ_SECONDS ?= 30
 fuzz:
 	@$(DEPS) build fuzz
-	cmake --preset fuzz
-	cmake --build --preset fuzz -j $(JOBS)
+	$(call configure-and-build,fuzz)
 	scripts/fuzz-smoke "$(CURDIR)/build/fuzz" $(FUZZ_SECONDS)
 
 # The Debian package build/package/gbaview_<version>_<arch>.deb, from an
@@ -98,10 +98,9 @@ fuzz:
 package: export DEB_BUILD_MAINT_OPTIONS = hardening=+all
 package:
 	@$(DEPS) build package
-	cmake --preset package \
+	$(call configure-and-build,package,package,\
 	  -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
-	  -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)"
-	cmake --build --preset package -j $(JOBS) --target package
+	  -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)")
 	ctest --preset package -j $(JOBS)
 
 # The zip for Windows, build/windows-package/gbaview-<version>-windows-x64.zip:
@@ -110,8 +109,7 @@ package:
 # zip (tests/windows-zip), the program from it under wine among them.
 package-windows:
 	@$(DEPS) build windows-qt windows windows-package
-	qt=$$(scripts/build-qt-windows) && cmake --preset windows-package -DGBAVIEW_WINDOWS_QT="$$qt"
-	cmake --build --preset windows-package -j $(JOBS) --target package
+	$(call configure-and-build,windows-package,package,-DGBAVIEW_WINDOWS_QT="$$(scripts/build-qt-windows)")
 	$(call build-and-test,windows-package-checks)
 
 # Everything CI runs (.ci/run), one step after the other. Where no cache
