@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "FailedLoads.h"
+#include "StepOnModel.h"
 #include "TempDir.h"
 #include "ViewerModel.h"
 #include "WalkSteps.h"
@@ -245,13 +246,12 @@ class WindowWalk {
   // Presses a button by a click or, where it has the focus, by a key; the
   // press of the mouse takes the focus first.
   bool Press(Step::Press press, QWidget* button, Control control) {
+    if (!PressOnModel(model_, press, control)) return false;
     if (press == Step::Press::Click) {
-      model_.FocusOn(control);
       Click(button, button->rect().center());
-      return true;
+    } else {
+      QTest::keyClick(Window(), press == Step::Press::Enter ? Qt::Key_Return : Qt::Key_Space);
     }
-    if (model_.focus != control) return false;
-    QTest::keyClick(Window(), press == Step::Press::Enter ? Qt::Key_Return : Qt::Key_Space);
     return true;
   }
 
@@ -286,27 +286,8 @@ class WindowWalk {
       problems_ += "the dialog had the filter " + Quoted(dialogFilter_) + " and offered " +
                    Quoted(dialogOffered_) + ", the model " + Quoted(offered) + "; ";
     }
-    switch (s.answer) {
-      case Step::Answer::File:
-        model_.Opened(*path, bytes);
-        CompareLoadedBytes();
-        break;
-      case Step::Answer::Missing:
-        model_.OpenFailed(*path);
-        expectedBox = "Cannot open \"" + *path + "\": " + kNoSuchFile + ".";
-        break;
-      case Step::Answer::Folder:
-        model_.OpenFailed(*path);
-        expectedBox = "Cannot open \"" + *path + "\": it is a folder.";
-        break;
-      case Step::Answer::Cancel:
-        model_.OpenCancelled();
-        break;
-      case Step::Answer::NoMemory:
-        model_.OpenOutOfMemory(*path, bytes.size());
-        expectedBox = "Out of memory.";
-        break;
-    }
+    expectedBox = OpenOnModel(model_, s, path.value_or(""), bytes, kNoSuchFile);
+    if (s.answer == Step::Answer::File) CompareLoadedBytes();
     return true;
   }
 
@@ -333,7 +314,7 @@ class WindowWalk {
   void EditWidth(const Step& s) {
     // The click puts the text cursor where it lands; the keys that follow
     // say where the typing goes.
-    model_.FocusOn(Control::WidthField);
+    EditOnModel(model_, s);
     Click(form_->Edit1, form_->Edit1->rect().center());
     switch (s.act) {
       case Step::Act::TypeWidth:
@@ -343,32 +324,25 @@ class WindowWalk {
         } else {
           TypeKeys(s.text);
         }
-        model_.widthText = s.text;
         break;
       case Step::Act::PasteWidth:
         QTest::keySequence(Window(), QKeySequence::SelectAll);
         QGuiApplication::clipboard()->setText(QString::fromStdString(s.text));
         QTest::keySequence(Window(), QKeySequence::Paste);
-        model_.widthText = s.text;
         break;
       case Step::Act::AppendWidth:
         QTest::keyClick(Window(), Qt::Key_End);
         TypeKeys(s.text);
-        model_.widthText += s.text;
         break;
       default:
         QTest::keyClick(Window(), Qt::Key_End);
         QTest::keyClick(Window(), Qt::Key_Backspace);
-        // One character goes, however many bytes it takes in UTF-8.
-        std::string& text = model_.widthText;
-        while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80) text.pop_back();
-        if (!text.empty()) text.pop_back();
         break;
     }
   }
 
   // The style's options of a bar as it stands, to find its parts.
-  static QStyleOptionSlider BarOptions(const QScrollBar& bar) {
+  static BarLayout LayoutOf(const QScrollBar& bar) {
     QStyleOptionSlider option;
     option.initFrom(&bar);
     option.subControls = QStyle::SC_All;
@@ -380,61 +354,29 @@ class WindowWalk {
     option.sliderValue = bar.value();
     option.singleStep = bar.singleStep();
     option.pageStep = bar.pageStep();
-    return option;
-  }
-  static QRect PartRect(const QScrollBar& bar, QStyle::SubControl part) {
-    const QStyleOptionSlider option = BarOptions(bar);
-    return bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, part, &bar);
+    return LayOutBar(*bar.style(), option, &bar);
   }
   QScrollBar* BarOf(bool coarse) const { return coarse ? form_->ScrollBar1 : form_->ScrollBar2; }
 
   bool ClickBar(const Step& s) {
     QScrollBar* bar = BarOf(s.coarse);
-    static const QStyle::SubControl kParts[] = {QStyle::SC_ScrollBarSubLine, QStyle::SC_ScrollBarAddLine,
-                                                QStyle::SC_ScrollBarSubPage, QStyle::SC_ScrollBarAddPage};
-    const QRect rect = PartRect(*bar, kParts[static_cast<int>(s.part)]);
-    QPoint at = rect.center();
-    if (s.part == BarPart::BesideBack || s.part == BarPart::BesideOn) {
-      if (rect.isEmpty()) return false;  // the thumb stands at that end
-      if (bar->orientation() == Qt::Vertical) {
-        at.setY(rect.top() + static_cast<int>(s.along * (rect.height() - 1)));
-      } else {
-        at.setX(rect.left() + static_cast<int>(s.along * (rect.width() - 1)));
-      }
-    }
-    Click(bar, at);
+    const std::optional<QPoint> at = BarClickPoint(s, LayoutOf(*bar));
+    if (!at) return false;
+    Click(bar, *at);
     model_.Click(s.coarse, s.part);
     return true;
   }
 
-  // Presses the thumb at its centre and moves it in even moves to a place
-  // along the groove; at each move the bar takes the position that Qt's
-  // style gives for where the thumb then stands. A move onto the pixel the
-  // pointer is already on is no move, and leaves the bar as it is.
   void DragThumb(const Step& s) {
     QScrollBar* bar = BarOf(s.coarse);
-    const bool vertical = bar->orientation() == Qt::Vertical;
-    const QRect groove = PartRect(*bar, QStyle::SC_ScrollBarGroove);
-    const QRect thumb = PartRect(*bar, QStyle::SC_ScrollBarSlider);
-    const auto along = [vertical](QPoint p) { return vertical ? p.y() : p.x(); };
-    const int thumbLength = vertical ? thumb.height() : thumb.width();
-    const int grooveStart = vertical ? groove.top() : groove.left();
-    const int grooveLength = vertical ? groove.height() : groove.width();
-    const int span = grooveLength - thumbLength;
-
-    const QPoint from = thumb.center();
-    const int grip = along(from) - along(thumb.topLeft());
-    const int to = grooveStart + static_cast<int>(s.along * grooveLength);
-    QTest::mousePress(Window(), Qt::LeftButton, Qt::NoModifier, MovePointer(bar, from));
+    const ThumbDrag drag = PlanDrag(s, LayoutOf(*bar), model_.Bar(s.coarse));
+    QTest::mousePress(Window(), Qt::LeftButton, Qt::NoModifier, MovePointer(bar, drag.from));
     model_.FocusOn(s.coarse ? Control::CoarseBar : Control::FineBar);
-    QPoint at = from;
-    for (int move = 1; move <= s.moves; ++move) {
-      const int place = along(from) + (to - along(from)) * move / s.moves;
-      if (place == along(at)) continue;
-      (vertical ? at.ry() : at.rx()) = place;
+    QPoint at = drag.from;
+    for (std::size_t move = 0; move < drag.moves.size(); ++move) {
+      at = drag.moves[move];
       QTest::mouseMove(Window(), bar->mapTo(form_.get(), at));
-      model_.Move(s.coarse, QStyle::sliderValueFromPosition(bar->minimum(), bar->maximum(),
-                                                            place - grip - grooveStart, span));
+      model_.Move(s.coarse, drag.values[move]);
     }
     QTest::mouseRelease(Window(), Qt::LeftButton, Qt::NoModifier, bar->mapTo(form_.get(), at));
   }
@@ -452,25 +394,7 @@ class WindowWalk {
       QWheelEvent wheel(at, form_->mapToGlobal(at), QPoint(), s.angle, Qt::NoButton, modifiers,
                         Qt::NoScrollPhase, false);
       QCoreApplication::sendEvent(form_->windowHandle(), &wheel);
-      const int notchesUp = s.angle.y() / 120;
-      const int notchesLeft = s.angle.x() / 120;
-      switch (s.over) {
-        case Step::Over::CoarseBar:
-          model_.Wheel(true, notchesUp, s.shift, lines);
-          break;
-        case Step::Over::FineBar:
-          model_.Wheel(false, notchesUp != 0 ? notchesUp : notchesLeft, s.shift, lines);
-          break;
-        case Step::Over::Picture:
-          // Shift gives the turn to the fine bar; otherwise each bar takes its own axis.
-          if (s.shift) {
-            model_.Wheel(false, notchesUp != 0 ? notchesUp : notchesLeft, false, lines);
-          } else {
-            if (notchesUp != 0) model_.Wheel(true, notchesUp, false, lines);
-            if (notchesLeft != 0) model_.Wheel(false, notchesLeft, false, lines);
-          }
-          break;
-      }
+      WheelOnModel(model_, s, lines);
     }
   }
 
