@@ -137,3 +137,23 @@ QStringList AtSpi::TextsOf(const QString& roleName) {
   });
   return texts;
 }
+
+std::optional<AtSpi::Range> AtSpi::ValueOf(const Node& node) {
+  if (!bus_) return std::nullopt;
+  const auto get = [&](const char* property) -> std::optional<double> {
+    QDBusMessage call = QDBusMessage::createMethodCall(node.service, node.path,
+                                                       QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                       QStringLiteral("Get"));
+    call << QStringLiteral("org.a11y.atspi.Value") << QString::fromLatin1(property);
+    const QDBusMessage reply = bus_->call(call, QDBus::Block, 5000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
+    bool number = false;
+    const double value = reply.arguments().constFirst().value<QDBusVariant>().variant().toDouble(&number);
+    return number ? std::optional<double>(value) : std::nullopt;
+  };
+  const auto current = get("CurrentValue");
+  const auto minimum = get("MinimumValue");
+  const auto maximum = get("MaximumValue");
+  if (!current || !minimum || !maximum) return std::nullopt;
+  return Range{*current, *minimum, *maximum};
+}
