@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "QtDialogSettings.h"
+#include "TApplication.h"
 
 namespace {
 
@@ -109,6 +110,8 @@ std::optional<QString> TOpenDialog::RunModal() const {
   const QStringList filters = NameFilters(filter_);
   if (!filters.isEmpty()) dialog.setNameFilters(filters);
   if (!fileName_.isEmpty()) dialog.selectFile(fileName_);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  const bool accepted = dialog.exec() == QDialog::Accepted;
+  TakeTheKeyboardBack(owner_);
+  if (!accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return dialog.selectedFiles().constFirst();
 }

@@ -11,6 +11,8 @@
 #include <QStyleOptionSlider>
 
 #include <cstdint>
+#include <cstring>
+#include <random>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +21,18 @@
 #include "WalkSteps.h"
 
 namespace testing_support {
+
+// The bytes of a file of the walk, from a seed: random, so that a word in
+// the wrong place shows.
+inline std::vector<std::uint8_t> FileBytes(std::uint32_t size, std::uint32_t seed) {
+  std::mt19937_64 random(seed);
+  std::vector<std::uint8_t> bytes(size);
+  for (std::size_t at = 0; at < bytes.size(); at += 8) {
+    const std::uint64_t word = random();
+    std::memcpy(bytes.data() + at, &word, std::min<std::size_t>(8, bytes.size() - at));
+  }
+  return bytes;
+}
 
 // Where the controls stand in the window's stored layout, in its logical
 // pixels; the walks aim at them there.

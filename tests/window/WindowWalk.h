@@ -37,18 +37,6 @@
 
 namespace testing_support {
 
-// The bytes of a file of the walk, from a seed: random, so that a word in
-// the wrong place shows.
-inline std::vector<std::uint8_t> FileBytes(std::uint32_t size, std::uint32_t seed) {
-  std::mt19937_64 random(seed);
-  std::vector<std::uint8_t> bytes(size);
-  for (std::size_t at = 0; at < bytes.size(); at += 8) {
-    const std::uint64_t word = random();
-    std::memcpy(bytes.data() + at, &word, std::min<std::size_t>(8, bytes.size() - at));
-  }
-  return bytes;
-}
-
 // The title the failure box carries: the executable's file name up to its
 // first full stop, all but its first character in lower case.
 inline QString ProgramTitle() {

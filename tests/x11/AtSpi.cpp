@@ -157,3 +157,16 @@ std::optional<AtSpi::Range> AtSpi::ValueOf(const Node& node) {
   if (!current || !minimum || !maximum) return std::nullopt;
   return Range{*current, *minimum, *maximum};
 }
+
+int AtSpi::CaretOffset(const Node& node) {
+  if (!bus_) return -1;
+  QDBusMessage call = QDBusMessage::createMethodCall(node.service, node.path,
+                                                     QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                     QStringLiteral("Get"));
+  call << QStringLiteral("org.a11y.atspi.Text") << QStringLiteral("CaretOffset");
+  const QDBusMessage reply = bus_->call(call, QDBus::Block, 5000);
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return -1;
+  bool number = false;
+  const int offset = reply.arguments().constFirst().value<QDBusVariant>().variant().toInt(&number);
+  return number ? offset : -1;
+}

@@ -50,6 +50,8 @@ class AtSpi {
   QString Description(const Node& node) { return Text(node, "Description"); }
   QString ContentsOf(const Node& node) { return Contents(node); }
   bool IsFocused(const Node& node) { return Focused(node); }
+  // Where a text field's cursor stands, in characters; -1 where it tells none.
+  int CaretOffset(const Node& node);
   // What a scroll bar or another control with a value tells of it.
   struct Range {
     double current = 0;

@@ -72,7 +72,7 @@ ProgramWalk::ProgramWalk(const TempDir& dir, Desktop& desktop, Options options)
         for (const Desktop::Window& window : desktop_.WindowsOf(viewer_.processId())) {
           if (window.title == QLatin1String("Form1") && !window.popup) main = window;
         }
-        return main.has_value();
+        return main && desktop_.Placed(*main);
       }, 20000)) {
     startTrouble_ = "no window came up";
     return;
@@ -157,12 +157,14 @@ QPoint ProgramWalk::OnPicture(QPoint pixel) const {
 
 void ProgramWalk::MoveTo(QPoint inWindow) {
   if (layout::kPicture.contains(inWindow)) return PointAt(inWindow - layout::kPicture.topLeft());
-  desktop_.MoveTo(OnScreen(inWindow));
+  pointerOnScreen_ = OnScreen(inWindow);
+  desktop_.MoveTo(*pointerOnScreen_);
   pointer_.reset();
 }
 
 void ProgramWalk::PointAt(QPoint pixel) {
-  desktop_.MoveTo(OnPicture(pixel));
+  pointerOnScreen_ = OnPicture(pixel);
+  desktop_.MoveTo(*pointerOnScreen_);
   pointer_ = pixel;
 }
 
@@ -170,6 +172,13 @@ void ProgramWalk::Click(QPoint inWindow) {
   MoveTo(inWindow);
   desktop_.Button(true);
   desktop_.Button(false);
+}
+
+std::optional<QPoint> ProgramWalk::MainOrigin() {
+  for (const Desktop::Window& window : desktop_.WindowsOf(viewer_.processId())) {
+    if (window.id == mainWindow_) return window.rect.topLeft();
+  }
+  return std::nullopt;
 }
 
 bool ProgramWalk::Take(const Step& step) {
@@ -222,6 +231,7 @@ bool ProgramWalk::Run(const Step& s) {
     case Act::ClickBar:
       return ClickBar(s);
     case Act::DragThumb:
+      if (!desktop_.DragsAsTheStyleSays()) return false;
       DragThumb(s);
       return true;
     case Act::Wheel:
@@ -345,12 +355,18 @@ void ProgramWalk::AnswerBox(const std::string& expected) {
 }
 
 void ProgramWalk::EditWidth(const Step& s) {
+  const auto before = static_cast<int>(QString::fromStdString(model_.widthText).size());
   EditOnModel(model_, s);
-  // The keys come once the click has put the field's cursor where it
-  // landed: when the field has the focus.
-  Click(layout::kWidthField.center());
-  if (!Await([&] { return screenReader_.IsFocused(controls_->width); })) {
-    return Problem("the click left the width field without the focus");
+  // The click lands at the field's start, and the keys come once it has
+  // moved the cursor there from the text's end, where every step leaves
+  // it, and the field has the focus: a window manager that holds the
+  // click to give the window the keyboard first lets keys pass it.
+  Click(QPoint(layout::kWidthField.left() + 3, layout::kWidthField.center().y()));
+  if (!Await([&] {
+        return screenReader_.IsFocused(controls_->width) &&
+               (before == 0 || screenReader_.CaretOffset(controls_->width) < before);
+      })) {
+    return Problem("the click at the start of the width field left it without the focus or its cursor at the end");
   }
   const QString text = QString::fromStdString(s.text);
   switch (s.act) {
@@ -443,6 +459,11 @@ std::string ProgramWalk::Difference() {
 std::string ProgramWalk::Compare() {
   std::ostringstream out;
   if (viewer_.state() != QProcess::Running) return "the program has ended; ";
+  // Nothing the user does here moves the window.
+  if (const auto origin = MainOrigin(); origin != origin_) {
+    if (!origin) return "the window has gone; ";
+    out << "the window moved from " << Point(origin_) << " to " << Point(*origin) << "; ";
+  }
   for (const Desktop::Window& window : OtherWindows()) {
     out << "a window is still up: " << Quoted(window.title.toStdString()) << "; ";
   }
@@ -542,6 +563,25 @@ QImage ProgramWalk::Expected() const {
 
 std::vector<QRect> ProgramWalk::Popups() {
   std::vector<QRect> popups;
+  // The pointer's arrow, from a little above and left of its tip.
+  if (desktop_.ShowsPointer() && pointerOnScreen_) popups.push_back(QRect(*pointerOnScreen_ - QPoint(8, 8), QSize(48, 48)));
+  if (!desktop_.TellsPopups()) {
+    // Qt puts a tooltip 2 pixels right of the pointer and 16 below it, as
+    // wide as its words and a line high, where the pointer was when it came
+    // up (a compositor may keep it there as the pointer moves on) or where
+    // the pointer is now.
+    if (!pointerOnScreen_ || !ToolTip()) {
+      tipCameAt_.reset();
+      return popups;
+    }
+    if (!tipCameAt_) tipCameAt_ = pointerOnScreen_;
+    const double scale = options_.scale;
+    for (const QPoint& at : {*tipCameAt_, *pointerOnScreen_}) {
+      popups.push_back(QRect(at + QPoint(qRound(-4 * scale), qRound(8 * scale)),
+                             QSize(qRound(560 * scale), qRound(60 * scale))));
+    }
+    return popups;
+  }
   for (const Desktop::Window& window : desktop_.WindowsOf(viewer_.processId())) {
     if (window.popup) popups.push_back(window.rect);
   }

@@ -63,8 +63,20 @@ class Desktop {
   // paste needs of the test meanwhile; false when none did within the time.
   virtual bool AwaitPaste() = 0;
 
+  // Whether a drag of a bar's thumb lands where Qt's style says.
+  virtual bool DragsAsTheStyleSays() const = 0;
+
   virtual QImage Grab(const QRect& screen) = 0;
   virtual std::vector<Window> WindowsOf(qint64 pid) = 0;
+  // Whether the main window stands where the server places it for good:
+  // a window manager frames a window, a compositor moves it, after it has
+  // come up.
+  virtual bool Placed(const Window& window) = 0;
+  // Whether WindowsOf tells the popups too; where it does not, a tooltip
+  // is taken to stand anywhere near the pointer.
+  virtual bool TellsPopups() const = 0;
+  // Whether a screenshot shows the pointer's own picture too.
+  virtual bool ShowsPointer() const = 0;
 };
 
 class ProgramWalk {
@@ -115,8 +127,12 @@ class ProgramWalk {
 
   std::optional<Controls> FindControls();
   std::vector<Desktop::Window> OtherWindows();
-  // Where the program's popups stand on the screen.
+  // The main window's place now, where it has one.
+  std::optional<QPoint> MainOrigin();
+  // Where the program's popups stand on the screen, or may stand.
   std::vector<QRect> Popups();
+  std::optional<QPoint> pointerOnScreen_;
+  std::optional<QPoint> tipCameAt_;  // where the pointer was when the tooltip up now came up
   std::optional<AtSpi::Found> ToolTip();
   std::string Compare();
   void CompareFocus(std::ostringstream& out);

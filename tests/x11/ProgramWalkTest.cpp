@@ -109,6 +109,10 @@ class X11Desktop : public Desktop {
         .toImage()
         .convertToFormat(QImage::Format_RGB32);
   }
+  bool DragsAsTheStyleSays() const override { return true; }
+  bool TellsPopups() const override { return true; }
+  bool Placed(const Window& window) override { return !managed_ || Openbox::FrameOf(window.id.toUInt()) != 0; }
+  bool ShowsPointer() const override { return false; }
   std::vector<Window> WindowsOf(qint64 pid) override {
     std::vector<Window> windows;
     for (const QString& id : ViewableWindowsOf(pid)) windows.push_back({id, TitleOf(id), Geometry(id), OverridesRedirect(id)});
