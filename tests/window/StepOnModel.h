@@ -5,6 +5,8 @@
 // all of them hold the window to the same rules.
 #pragma once
 
+#include <QImage>
+#include <QPainter>
 #include <QPoint>
 #include <QRect>
 #include <QStyle>
@@ -17,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "PlainFrame.h"
 #include "ViewerModel.h"
 #include "WalkSteps.h"
 
@@ -233,6 +236,27 @@ inline std::optional<std::string> OpenOnModel(ViewerModel& model, const Step& s,
       return "Out of memory.";
   }
   return std::nullopt;
+}
+
+// The model's frame as Qt paints it into a window's device pixels at the
+// window's scale, from the picture's corner in the window: the screen
+// pixels of the picture alone.
+inline QImage PaintedFrame(const Pixels& pixels, double scale, QPoint corner) {
+  const QImage frame(reinterpret_cast<const uchar*>(pixels.data()), 256, 256, 512, QImage::Format_RGB16);
+  if (scale == 1) return frame.convertToFormat(QImage::Format_RGB32);
+  const auto device = [scale](int logical) { return qRound(logical * scale); };
+  const QRect place(QPoint(device(corner.x()), device(corner.y())),
+                    QPoint(device(corner.x() + 256) - 1, device(corner.y() + 256) - 1));
+  QImage window(place.right() + 2, place.bottom() + 2, QImage::Format_RGB32);
+  window.fill(Qt::black);
+  window.setDevicePixelRatio(scale);
+  {
+    QPainter painter(&window);
+    painter.translate(corner);
+    painter.drawImage(0, 0, frame);
+  }
+  window.setDevicePixelRatio(1);
+  return window.copy(place);
 }
 
 }  // namespace testing_support

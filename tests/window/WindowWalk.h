@@ -32,6 +32,7 @@
 #include "StepOnModel.h"
 #include "TempDir.h"
 #include "ViewerModel.h"
+#include "WalkInput.h"
 #include "WalkSteps.h"
 #include "WindowHelpers.h"
 
@@ -54,13 +55,17 @@ inline std::string Hex(std::uint32_t value) {
 // The window and the model side by side, taken through the same steps.
 class WindowWalk {
  public:
-  explicit WindowWalk(const TempDir& dir) : dir_(dir) {
+  // With no input given, QTest's on Qt's offscreen platform.
+  explicit WindowWalk(const TempDir& dir, WalkInput* input = nullptr)
+      : dir_(dir), input_(input ? input : &offscreen_) {
     form_ = std::make_unique<TForm1>();
     form_->show();
     started_ = QTest::qWaitForWindowActive(form_.get());
     labelLeft_ = form_->Label1->x();
-    form_->OpenDialog1->SetRunnerForTesting(
-        [this](const TOpenDialog& dialog) { return AnswerDialog(dialog); });
+    if (!input_->RealDialog()) {
+      form_->OpenDialog1->SetRunnerForTesting(
+          [this](const TOpenDialog& dialog) { return AnswerDialog(dialog); });
+    }
   }
   ~WindowWalk() {
     // A tooltip of this window's picture is not to be met by the next one.
@@ -101,13 +106,13 @@ class WindowWalk {
     }
     // Qt's offscreen platform has no window manager to give the activation
     // back to the window once a box (or the load's progress) has gone; it
-    // is given back here as one would.
+    // is given back here as one would. A real system must give it back.
     if (!form_->isActiveWindow()) {
-      form_->activateWindow();
+      if (!input_->GivesActivationBack()) form_->activateWindow();
       if (!QTest::qWaitForWindowActive(form_.get())) problems_ += "the window did not become active again; ";
     }
     // What a user's next step meets: the events this one left are handled.
-    QCoreApplication::processEvents();
+    input_->Settle();
     looks_ = step.looks;
     return true;
   }
@@ -166,19 +171,19 @@ class WindowWalk {
         return true;
       case Act::Tab:
       case Act::BackTab:
-        QTest::keyClick(Window(), s.act == Act::Tab ? Qt::Key_Tab : Qt::Key_Backtab,
-                        s.act == Act::Tab ? Qt::NoModifier : Qt::ShiftModifier);
+        input_->Key(*form_, s.act == Act::Tab ? Qt::Key_Tab : Qt::Key_Backtab,
+                    s.act == Act::Tab ? Qt::NoModifier : Qt::ShiftModifier);
         model_.Tab(s.act == Act::BackTab);
         return true;
       case Act::EnterInField:
         if (model_.focus != Control::WidthField) return false;
-        QTest::keyClick(Window(), Qt::Key_Return);
+        input_->Key(*form_, Qt::Key_Return);
         return true;
       case Act::BarKey: {
         if (model_.focus != (s.coarse ? Control::CoarseBar : Control::FineBar)) return false;
         static const Qt::Key kKeys[] = {Qt::Key_Up,     Qt::Key_Down,     Qt::Key_Left, Qt::Key_Right,
                                         Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Home, Qt::Key_End};
-        QTest::keyClick(Window(), kKeys[static_cast<int>(s.key)]);
+        input_->Key(*form_, kKeys[static_cast<int>(s.key)]);
         model_.Key(s.coarse, s.key);
         return true;
       }
@@ -188,6 +193,7 @@ class WindowWalk {
         DragThumb(s);
         return true;
       case Act::Wheel:
+        if (s.angle.x() != 0 && !input_->TurnsSideways()) return false;
         Wheel(s);
         return true;
       case Act::ClickPicture:
@@ -215,7 +221,7 @@ class WindowWalk {
   // pressed, moved or let go there.
   QPoint MovePointer(QWidget* widget, QPoint at) {
     const QPoint inWindow = widget->mapTo(form_.get(), at);
-    QTest::mouseMove(Window(), inWindow);
+    input_->Move(*form_, inWindow);
     const QPoint onPicture = inWindow - form_->Image1->mapTo(form_.get(), QPoint(0, 0));
     if (QRect(0, 0, 256, 256).contains(onPicture)) {
       pointer_ = onPicture;
@@ -225,10 +231,10 @@ class WindowWalk {
     return inWindow;
   }
   void Click(QWidget* widget, QPoint at) {
-    QTest::mouseClick(Window(), Qt::LeftButton, Qt::NoModifier, MovePointer(widget, at));
+    input_->Click(*form_, MovePointer(widget, at));
   }
   void TypeKeys(const std::string& text) {
-    for (char c : text) QTest::keyClick(Window(), c);
+    input_->Type(*form_, text);
   }
 
   // Presses a button by a click or, where it has the focus, by a key; the
@@ -238,7 +244,7 @@ class WindowWalk {
     if (press == Step::Press::Click) {
       Click(button, button->rect().center());
     } else {
-      QTest::keyClick(Window(), press == Step::Press::Enter ? Qt::Key_Return : Qt::Key_Space);
+      input_->Key(*form_, press == Step::Press::Enter ? Qt::Key_Return : Qt::Key_Space);
     }
     return true;
   }
@@ -247,8 +253,10 @@ class WindowWalk {
     std::optional<std::string> path;
     std::vector<std::uint8_t> bytes;
     switch (s.answer) {
-      case Step::Answer::File:
       case Step::Answer::NoMemory:
+        if (input_->RealDialog()) return false;  // no user can refuse the window memory
+        [[fallthrough]];
+      case Step::Answer::File:
         bytes = FileBytes(s.fileSize, s.fileSeed);
         path = dir_.Write("walk.bin", bytes);
         break;
@@ -256,6 +264,7 @@ class WindowWalk {
         path = Utf8(dir_.path() / "none.bin");
         break;
       case Step::Answer::Folder:
+        if (input_->RealDialog()) return false;  // the dialog goes into a folder typed
         path = Utf8(dir_.path() / "folder.bin");
         std::filesystem::create_directories(dir_.path() / "folder.bin");
         break;
@@ -266,6 +275,21 @@ class WindowWalk {
     dialogAsked_ = false;
     const std::string offered = model_.offeredPath;
     if (s.answer == Step::Answer::NoMemory) form_->SetBlockAllocatorForTesting(NoMemory);
+    if (input_->RealDialog()) {
+      if (s.press != Step::Press::Click && model_.focus != Control::OpenFile) return false;
+      input_->AnswerNextDialog(path);
+      Press(s.press, form_->Button1, Control::OpenFile);
+      input_->Settle();
+      std::string shown;
+      if (const std::string trouble = input_->DialogTrouble(shown); !trouble.empty()) {
+        problems_ += "the dialog: " + trouble + "; ";
+      }
+      const std::string named = offered.empty() ? "" : Utf8(PathFromUtf8(offered).filename());
+      if (shown != named) problems_ += "the dialog offered " + Quoted(shown) + ", the model " + Quoted(named) + "; ";
+      expectedBox = OpenOnModel(model_, s, path.value_or(""), bytes, kNoSuchFile);
+      if (s.answer == Step::Answer::File) CompareLoadedBytes();
+      return true;
+    }
     const bool pressed = Press(s.press, form_->Button1, Control::OpenFile);
     form_->SetBlockAllocatorForTesting(viewer::AllocateBlock);
     if (!pressed) return false;
@@ -306,25 +330,25 @@ class WindowWalk {
     Click(form_->Edit1, form_->Edit1->rect().center());
     switch (s.act) {
       case Step::Act::TypeWidth:
-        QTest::keySequence(Window(), QKeySequence::SelectAll);
+        input_->Key(*form_, Qt::Key_A, Qt::ControlModifier);
         if (s.text.empty()) {
-          QTest::keyClick(Window(), Qt::Key_Delete);
+          input_->Key(*form_, Qt::Key_Delete);
         } else {
           TypeKeys(s.text);
         }
         break;
       case Step::Act::PasteWidth:
-        QTest::keySequence(Window(), QKeySequence::SelectAll);
+        input_->Key(*form_, Qt::Key_A, Qt::ControlModifier);
         QGuiApplication::clipboard()->setText(QString::fromStdString(s.text));
-        QTest::keySequence(Window(), QKeySequence::Paste);
+        input_->Key(*form_, Qt::Key_V, Qt::ControlModifier);
         break;
       case Step::Act::AppendWidth:
-        QTest::keyClick(Window(), Qt::Key_End);
+        input_->Key(*form_, Qt::Key_End);
         TypeKeys(s.text);
         break;
       default:
-        QTest::keyClick(Window(), Qt::Key_End);
-        QTest::keyClick(Window(), Qt::Key_Backspace);
+        input_->Key(*form_, Qt::Key_End);
+        input_->Key(*form_, Qt::Key_Backspace);
         break;
     }
   }
@@ -358,30 +382,27 @@ class WindowWalk {
   void DragThumb(const Step& s) {
     QScrollBar* bar = BarOf(s.coarse);
     const ThumbDrag drag = PlanDrag(s, LayoutOf(*bar), model_.Bar(s.coarse));
-    QTest::mousePress(Window(), Qt::LeftButton, Qt::NoModifier, MovePointer(bar, drag.from));
+    input_->Press(*form_, MovePointer(bar, drag.from));
     model_.FocusOn(s.coarse ? Control::CoarseBar : Control::FineBar);
     QPoint at = drag.from;
     for (std::size_t move = 0; move < drag.moves.size(); ++move) {
       at = drag.moves[move];
-      QTest::mouseMove(Window(), bar->mapTo(form_.get(), at));
+      input_->Move(*form_, bar->mapTo(form_.get(), at));
       model_.Move(s.coarse, drag.values[move]);
     }
-    QTest::mouseRelease(Window(), Qt::LeftButton, Qt::NoModifier, bar->mapTo(form_.get(), at));
+    input_->Release(*form_, bar->mapTo(form_.get(), at));
   }
 
   // Wheel events where the pointer is, as the window system gives them:
   // to the window, which finds the control under the pointer.
   void Wheel(const Step& s) {
-    const QPointF at = s.over == Step::Over::Picture ? MovePointer(form_->Image1, s.pixel)
-                       : s.over == Step::Over::CoarseBar
-                           ? MovePointer(form_->ScrollBar1, form_->ScrollBar1->rect().center())
-                           : MovePointer(form_->ScrollBar2, form_->ScrollBar2->rect().center());
-    const Qt::KeyboardModifiers modifiers = s.shift ? Qt::ShiftModifier : Qt::NoModifier;
+    const QPoint at = s.over == Step::Over::Picture ? MovePointer(form_->Image1, s.pixel)
+                      : s.over == Step::Over::CoarseBar
+                          ? MovePointer(form_->ScrollBar1, form_->ScrollBar1->rect().center())
+                          : MovePointer(form_->ScrollBar2, form_->ScrollBar2->rect().center());
     const int lines = QApplication::wheelScrollLines();
     for (int event = 0; event < s.events; ++event) {
-      QWheelEvent wheel(at, form_->mapToGlobal(at), QPoint(), s.angle, Qt::NoButton, modifiers,
-                        Qt::NoScrollPhase, false);
-      QCoreApplication::sendEvent(form_->windowHandle(), &wheel);
+      input_->Wheel(*form_, at, s.angle, s.shift);
       WheelOnModel(model_, s, lines);
     }
   }
@@ -444,7 +465,7 @@ class WindowWalk {
 
   // The bitmap pixel for pixel, and what the window last painted of it,
   // against the model's frame as Qt itself widens it for the screen.
-  void ComparePicture(std::ostringstream& out) const {
+  void ComparePicture(std::ostringstream& out) {
     const Pixels shown = BitmapPixels(*form_);
     for (std::size_t i = 0; i < shown.size(); ++i) {
       if (shown[i] != model_.frame[i]) {
@@ -455,43 +476,62 @@ class WindowWalk {
         break;
       }
     }
-    const QImage expected =
-        QImage(reinterpret_cast<const uchar*>(model_.frame.data()), 256, 256, 512, QImage::Format_RGB16)
-            .convertToFormat(QImage::Format_RGB32);
     const QPoint corner = form_->Image1->mapTo(form_.get(), QPoint(0, 0));
-    const QImage painted = QGuiApplication::primaryScreen()
-                               ->grabWindow(form_->winId(), corner.x(), corner.y(), 256, 256)
-                               .toImage()
-                               .convertToFormat(QImage::Format_RGB32);
-    if (painted.size() != expected.size()) {
-      out << "the painted picture is not 256 x 256; ";
-      return;
+    const QImage expected = PaintedFrame(model_.frame, form_->devicePixelRatio(), corner);
+    std::string painted = PaintedDifference(expected, corner);
+    // A real screen shows the window's painting once the system has it.
+    if (!painted.empty() && input_->RealDialog()) {
+      static_cast<void>(QTest::qWaitFor([&] { return (painted = PaintedDifference(expected, corner)).empty(); }, 3000));
     }
-    for (int y = 0; y < 256; ++y) {
-      for (int x = 0; x < 256; ++x) {
-        if (painted.pixel(x, y) != expected.pixel(x, y)) {
+    out << painted;
+  }
+
+  std::string PaintedDifference(const QImage& expected, QPoint corner) {
+    const QImage painted =
+        input_->Painted(*form_, corner, QSize(256, 256)).convertToFormat(QImage::Format_RGB32);
+    if (painted.size() != expected.size()) return "the painted picture is not of the window's size; ";
+    // A screen shows a tooltip over the picture, its shadow around it.
+    std::vector<QRect> over;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      if (!input_->RealDialog() || !window->isVisible() || window->windowType() != Qt::ToolTip) continue;
+      const QPoint from = window->frameGeometry().topLeft() - form_->Image1->mapToGlobal(QPoint(0, 0));
+      const double scale = form_->devicePixelRatio();
+      over.push_back(QRect((QPointF(from) * scale).toPoint(), (QSizeF(window->frameGeometry().size()) * scale).toSize())
+                         .adjusted(-8, -8, 8, 8));
+    }
+    for (int y = 0; y < painted.height(); ++y) {
+      for (int x = 0; x < painted.width(); ++x) {
+        if (painted.pixel(x, y) != expected.pixel(x, y) &&
+            std::none_of(over.begin(), over.end(), [&](const QRect& r) { return r.contains(x, y); })) {
           char text[96];
           std::snprintf(text, sizeof text, "the painted pixel %d,%d is #%06X, the model's #%06X; ", x, y,
                         painted.pixel(x, y) & 0xFFFFFFu, expected.pixel(x, y) & 0xFFFFFFu);
-          out << text;
-          return;
+          return text;
         }
       }
     }
+    return {};
   }
 
   // The readout where the pointer rests (it must tell a redraw under it at
   // once), then at the step's pixels, the pointer moved onto each: the
   // picture's accessible description, and the tooltip while it is up.
   void CompareReadouts(std::ostringstream& out) {
-    if (pointer_) CompareReadout(out, *pointer_);
+    if (pointer_) out << Readout(*pointer_);
     for (const QPoint& pixel : looks_) {
       PointAt(pixel);
-      CompareReadout(out, pixel);
+      input_->Settle();
+      std::string readout = Readout(pixel);
+      // The system's pointer reaches the window through its queue.
+      if (!readout.empty() && input_->RealDialog()) {
+        static_cast<void>(QTest::qWaitFor([&] { return (readout = Readout(pixel)).empty(); }, 3000));
+      }
+      out << readout;
     }
   }
 
-  void CompareReadout(std::ostringstream& out, QPoint pixel) const {
+  std::string Readout(QPoint pixel) const {
+    std::ostringstream out;
     const std::string expected = model_.ReadoutAt(pixel.x(), pixel.y());
     const std::string described =
         QAccessible::queryAccessibleInterface(form_->Image1)->text(QAccessible::Description).toStdString();
@@ -504,9 +544,12 @@ class WindowWalk {
       out << "the tooltip" << where << " says " << Quoted(QToolTip::text().toStdString()) << ", the model "
           << Quoted(expected) << "; ";
     }
+    return out.str();
   }
 
   const TempDir& dir_;
+  OffscreenInput offscreen_;
+  WalkInput* input_;
   std::unique_ptr<TForm1> form_;
   bool started_ = false;
   int labelLeft_ = 0;  // where the label starts in the stored layout

@@ -102,8 +102,10 @@ bool Until(std::chrono::steady_clock::time_point end, Condition condition) {
 
 }  // namespace
 
-SystemFileDialog::SystemFileDialog(std::wstring path)
-    : path_(std::move(path)), thread_([this] { Run(); }) {}
+SystemFileDialog::SystemFileDialog(std::wstring path) : SystemFileDialog(std::move(path), false) {}
+
+SystemFileDialog::SystemFileDialog(std::wstring path, bool cancel)
+    : path_(std::move(path)), cancel_(cancel), thread_([this] { Run(); }) {}
 
 SystemFileDialog::~SystemFileDialog() { thread_.join(); }
 
@@ -131,7 +133,13 @@ void SystemFileDialog::Run() {
     if (::IsWindowVisible(child)) controls_.push_back(ClassOf(child) + L": " + TextOf(child));
   }
 
+  offered_ = TextOf(box);
   ::SetForegroundWindow(dialog);
+  if (cancel_) {
+    Key(VK_ESCAPE);
+    answered_ = Until(give_up, [&] { return !::IsWindow(dialog) || !::IsWindowVisible(dialog); });
+    return finish(answered_ ? "" : "the dialog stayed up after Escape");
+  }
   Click(CentreOf(box));
   if (!Until(give_up, [&] { return HasFocus(dialog, box); })) return finish("the click left the name box unfocused");
   Key(VK_END);

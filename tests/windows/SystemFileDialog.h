@@ -16,6 +16,8 @@ class SystemFileDialog {
   // clicks its file name box, types path over what is there and presses
   // Enter.
   explicit SystemFileDialog(std::wstring path);
+  // Or, with cancel, only notes what it shows and presses Escape.
+  SystemFileDialog(std::wstring path, bool cancel);
   ~SystemFileDialog();
   SystemFileDialog(const SystemFileDialog&) = delete;
   SystemFileDialog& operator=(const SystemFileDialog&) = delete;
@@ -25,6 +27,8 @@ class SystemFileDialog {
   // The dialog's title and, for each control in it, "class: text".
   std::wstring Title() const;
   std::vector<std::wstring> Controls() const;
+  // What its file name box held as it came up.
+  std::wstring Offered() const { return done_ ? offered_ : std::wstring(); }
   // What went wrong, for a failing test.
   std::string Trouble() const;
 
@@ -32,6 +36,8 @@ class SystemFileDialog {
   void Run();
 
   std::wstring path_;
+  bool cancel_ = false;
+  std::wstring offered_;
   std::atomic<bool> answered_{false};
   std::atomic<bool> done_{false};
   std::wstring title_;

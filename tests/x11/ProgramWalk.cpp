@@ -159,7 +159,16 @@ void ProgramWalk::MoveTo(QPoint inWindow) {
   if (layout::kPicture.contains(inWindow)) return PointAt(inWindow - layout::kPicture.topLeft());
   pointerOnScreen_ = OnScreen(inWindow);
   desktop_.MoveTo(*pointerOnScreen_);
+  // Off the picture the tooltip goes: the move has been taken once it has,
+  // and a click that follows lands on what was under it.
+  if (pointer_ && !Await([&] { return !TipUp(); })) Problem("the tooltip stayed after the pointer left the picture");
   pointer_.reset();
+}
+
+bool ProgramWalk::TipUp() {
+  if (!desktop_.TellsPopups()) return ToolTip().has_value();
+  const std::vector<Desktop::Window> windows = desktop_.WindowsOf(viewer_.processId());
+  return std::any_of(windows.begin(), windows.end(), [](const Desktop::Window& window) { return window.popup; });
 }
 
 void ProgramWalk::PointAt(QPoint pixel) {
@@ -543,22 +552,8 @@ void ProgramWalk::CompareLabel(std::ostringstream& out) {
   }
 }
 
-// The model's frame as Qt paints it into the window's device pixels at the
-// scale, from the picture's place.
 QImage ProgramWalk::Expected() const {
-  const QImage frame(reinterpret_cast<const uchar*>(model_.frame.data()), 256, 256, 512, QImage::Format_RGB16);
-  if (options_.scale == 1) return frame.convertToFormat(QImage::Format_RGB32);
-  const QRect device = OnScreen(layout::kPicture).translated(-origin_);
-  QImage window(device.right() + 2, device.bottom() + 2, QImage::Format_RGB32);
-  window.fill(Qt::black);
-  window.setDevicePixelRatio(options_.scale);
-  {
-    QPainter painter(&window);
-    painter.translate(layout::kPicture.topLeft());
-    painter.drawImage(0, 0, frame);
-  }
-  window.setDevicePixelRatio(1);
-  return window.copy(device);
+  return PaintedFrame(model_.frame, options_.scale, layout::kPicture.topLeft());
 }
 
 std::vector<QRect> ProgramWalk::Popups() {

@@ -134,6 +134,7 @@ class ProgramWalk {
   std::optional<QPoint> pointerOnScreen_;
   std::optional<QPoint> tipCameAt_;  // where the pointer was when the tooltip up now came up
   std::optional<AtSpi::Found> ToolTip();
+  bool TipUp();
   std::string Compare();
   void CompareFocus(std::ostringstream& out);
   void CompareBar(std::ostringstream& out, const char* name, const AtSpi::Node& node,
