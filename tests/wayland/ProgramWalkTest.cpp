@@ -24,6 +24,7 @@
 #include "Sway.h"
 #include "TempDir.h"
 #include "VirtualInput.h"
+#include "FoundFaults.h"
 #include "WalkRunner.h"
 
 using namespace testing_support;
@@ -75,6 +76,9 @@ class WaylandDesktop : public Desktop {
   // of one on the coarse bar), where clicks and moves land on the pixel
   // aimed at: not understood yet, so the walk here drags no thumb.
   bool DragsAsTheStyleSays() const override { return false; }
+  // Qt's Wayland platform leaves a popup where it first put it: the
+  // readout's tooltip does not follow the pointer.
+  bool MovesPopups() const override { return false; }
   bool TellsPopups() const override { return false; }
   // Where the tests' compositor moves the main window once it has come up.
   bool Placed(const Window& window) override { return window.rect.topLeft() == QPoint(100, 100); }
@@ -129,6 +133,16 @@ TEST_P(WalkOnWayland, ShortWalkShowsWhatTheModelSaysAfterEveryStep) {
   EXPECT_GT(result.steps, kShortSteps / 2) << "most steps can be taken";
   std::cout << desktop.Name() << " at scale " << GetParam().scale << ": " << result.steps << " steps in "
             << Seconds(std::chrono::steady_clock::now() - start) << std::endl;
+}
+
+// Each run of steps that a walk found going wrong, from a fresh program.
+TEST_P(WalkOnWayland, ShortWalkOfEachFaultFoundShowsWhatTheModelSays) {
+  for (const FoundFault& fault : FoundFaults()) {
+    TempDir dir;
+    const auto failure = runner->Replay(dir, fault.steps);
+    EXPECT_FALSE(failure) << fault.name << " (" << fault.found << "): after step " << failure->step + 1 << ": "
+                          << failure->difference;
+  }
 }
 
 TEST_P(WalkOnWayland, LongWalk) {

@@ -226,6 +226,15 @@ class WindowWalk {
     if (QRect(0, 0, 256, 256).contains(onPicture)) {
       pointer_ = onPicture;
     } else {
+      // Off the picture the tooltip goes: on a real system the move has
+      // been taken once it has, and a click that follows lands on what was
+      // under it.
+      if (pointer_ && input_->RealDialog() && QToolTip::isVisible()) {
+        input_->Settle();
+        if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 5000)) {
+          problems_ += "the tooltip stayed after the pointer left the picture; ";
+        }
+      }
       pointer_.reset();
     }
     return inWindow;

@@ -24,6 +24,7 @@
 
 #include "SystemFileDialog.h"
 #include "WalkInput.h"
+#include "FoundFaults.h"
 #include "WalkRunner.h"
 #include "WindowWalk.h"
 #include "WindowsInput.h"
@@ -153,6 +154,16 @@ TEST_F(WalkOnWindows, ShortWalkShowsWhatTheModelSaysAfterEveryStep) {
   EXPECT_GT(result.steps, kShortSteps / 2) << "most steps can be taken";
   std::cout << "Windows under wine at scale " << qApp->devicePixelRatio() << ": " << result.steps << " steps in "
             << Seconds(std::chrono::steady_clock::now() - start) << std::endl;
+}
+
+// Each run of steps that a walk found going wrong, from a fresh window.
+TEST_F(WalkOnWindows, ShortWalkOfEachFaultFoundShowsWhatTheModelSays) {
+  for (const FoundFault& fault : FoundFaults()) {
+    TempDir dir;
+    const auto failure = runner.Replay(dir, fault.steps);
+    EXPECT_FALSE(failure) << fault.name << " (" << fault.found << "): after step " << failure->step + 1 << ": "
+                          << failure->difference;
+  }
 }
 
 TEST_F(WalkOnWindows, LongWalk) {

@@ -172,6 +172,11 @@ bool ProgramWalk::TipUp() {
 }
 
 void ProgramWalk::PointAt(QPoint pixel) {
+  // A tip that stays where it came up would take the pointer that jumps on
+  // to a pixel under it off the picture (the readout then ends: a fault
+  // of the tip's, found and not mended); the pointer goes off the picture
+  // first, and the tip with it.
+  if (!desktop_.MovesPopups() && pointer_ && pointer_ != pixel && ToolTip()) MoveTo(layout::kLabel.center());
   pointerOnScreen_ = OnPicture(pixel);
   desktop_.MoveTo(*pointerOnScreen_);
   pointer_ = pixel;
@@ -418,6 +423,11 @@ void ProgramWalk::DragThumb(const Step& s) {
   MoveTo(bar + drag.from);
   desktop_.Button(true);
   model_.FocusOn(s.coarse ? Control::CoarseBar : Control::FineBar);
+  // The moves come once the press has taken the focus to the bar: a
+  // window manager that holds a press to give the window the keyboard
+  // first may let moves pass it.
+  const AtSpi::Node& node = s.coarse ? controls_->coarse : controls_->fine;
+  if (!Await([&] { return screenReader_.IsFocused(node); })) Problem("the press on the thumb left the bar without the focus");
   for (std::size_t move = 0; move < drag.moves.size(); ++move) {
     MoveTo(bar + drag.moves[move]);
     model_.Move(s.coarse, drag.values[move]);

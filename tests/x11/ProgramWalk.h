@@ -63,6 +63,9 @@ class Desktop {
   // paste needs of the test meanwhile; false when none did within the time.
   virtual bool AwaitPaste() = 0;
 
+  // Whether a tooltip that is up moves with the pointer; where it stays
+  // where it came up, a pointer that jumps on can land on it.
+  virtual bool MovesPopups() const = 0;
   // Whether a drag of a bar's thumb lands where Qt's style says.
   virtual bool DragsAsTheStyleSays() const = 0;
 

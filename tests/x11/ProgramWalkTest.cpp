@@ -28,6 +28,7 @@
 #include "Openbox.h"
 #include "ProgramWalk.h"
 #include "TimedInput.h"
+#include "FoundFaults.h"
 #include "WalkRunner.h"
 #include "X11Windows.h"
 
@@ -110,6 +111,7 @@ class X11Desktop : public Desktop {
         .convertToFormat(QImage::Format_RGB32);
   }
   bool DragsAsTheStyleSays() const override { return true; }
+  bool MovesPopups() const override { return true; }
   bool TellsPopups() const override { return true; }
   bool Placed(const Window& window) override { return !managed_ || Openbox::FrameOf(window.id.toUInt()) != 0; }
   bool ShowsPointer() const override { return false; }
@@ -164,6 +166,16 @@ TEST_P(WalkOnX11, ShortWalkShowsWhatTheModelSaysAfterEveryStep) {
   EXPECT_GT(result.steps, kShortSteps / 2) << "most steps can be taken";
   std::cout << desktop->Name() << " at scale " << GetParam().scale << ": " << result.steps << " steps in "
             << Seconds(std::chrono::steady_clock::now() - start) << std::endl;
+}
+
+// Each run of steps that a walk found going wrong, from a fresh program.
+TEST_P(WalkOnX11, ShortWalkOfEachFaultFoundShowsWhatTheModelSays) {
+  for (const FoundFault& fault : FoundFaults()) {
+    TempDir dir;
+    const auto failure = runner->Replay(dir, fault.steps);
+    EXPECT_FALSE(failure) << fault.name << " (" << fault.found << "): after step " << failure->step + 1 << ": "
+                          << failure->difference;
+  }
 }
 
 TEST_P(WalkOnX11, LongWalk) {
