@@ -5,7 +5,7 @@
 JOBS ?= $(shell nproc)
 DEPS = scripts/install-deps
 
-.PHONY: release run test walk test-windows test-windows-gui bench check sanitize fuzz package package-windows clean
+.PHONY: release run test walk walk-windows test-windows test-windows-gui bench check sanitize fuzz package package-windows clean
 
 release:
 	@$(DEPS) build
@@ -27,17 +27,32 @@ test:
 	$(call build-and-test,debug)
 
 # The window driven through random walks of what a user does, compared with
-# the model of tests/support after every step, for WALK_SECONDS, on Qt's
-# offscreen platform; from WALK_SEED on, a new seed each run unless given. A
-# failure prints its seed and the shortest run of steps that still fails.
+# the model of tests/support after every step, each walk for WALK_SECONDS,
+# side by side: on Qt's offscreen platform; the built program on X11 with no
+# window manager and under openbox and on Wayland under sway, at scale 1 and
+# 1.5; and, where Qt for Windows is built already (scripts/build-qt-windows
+# --cached), the window on Windows under wine at 100 % and 150 %. From
+# WALK_SEED on, a new seed each run unless given. A failure prints its seed
+# and the shortest run of steps that still fails on a fresh window.
 WALK_SECONDS ?= 600
 WALK_SEED ?=
 walk:
 	@$(DEPS) build test
-	cmake --preset debug
-	cmake --build --preset debug -j $(JOBS) --target window_walk
-	WALK_SECONDS=$(WALK_SECONDS) WALK_SEED=$(WALK_SEED) QT_QPA_PLATFORM=offscreen \
-	  build/debug/tests/window/window_walk --gtest_filter='LongRandomWalk.*'
+	cmake --preset debug -DGBAVIEW_WALK_SECONDS=$(WALK_SECONDS)
+	cmake --build --preset debug -j $(JOBS)
+	WALK_SEED=$(WALK_SEED) ctest --preset walk -j $(JOBS)
+	@if scripts/build-qt-windows --cached >/dev/null 2>&1; then \
+	  $(MAKE) --no-print-directory walk-windows; \
+	else \
+	  echo "== make walk: the walk on Windows not run: Qt for Windows is not built yet (make test-windows-gui builds it)"; \
+	fi
+
+# The window's walk on Windows under wine alone, at 100 % and 150 %.
+walk-windows:
+	@$(DEPS) build windows test
+	cmake --preset windows-gui -DGBAVIEW_WINDOWS_QT="$$(scripts/build-qt-windows)" -DGBAVIEW_WALK_SECONDS=$(WALK_SECONDS)
+	cmake --build --preset windows-gui -j $(JOBS)
+	WALK_SEED=$(WALK_SEED) scripts/with-xvfb ctest --preset windows-walk -j $(JOBS)
 
 # The core and its tests built for Windows with mingw-w64 and run under
 # wine (scripts/wine-run); the window needs Qt for Windows and is not built.
@@ -104,10 +119,12 @@ package-windows:
 # Everything CI runs (.ci/run), one step after the other. Where no cache
 # holds Qt for Windows, the first step that needs it makes it: 16 min on 2
 # cores, which with the other steps stays inside CI's 90 min. On one core it
-# would not, and those steps say so and are left out. The walk runs for
-# CHECK_WALK_SECONDS there.
-CHECKS = test walk test-windows test-windows-gui sanitize fuzz package package-windows
-CHECK_WALK_SECONDS ?= 90
+# would not, and those steps say so and are left out. The walks come after
+# the Windows tests, so that the walk on Windows finds Qt for Windows; each
+# runs for CHECK_WALK_SECONDS there, two at a time on two cores: some 8
+# minutes for the seven on Linux, 2 for the two on Windows.
+CHECKS = test test-windows test-windows-gui walk sanitize fuzz package package-windows
+CHECK_WALK_SECONDS ?= 120
 check:
 	@set -e; for step in $(CHECKS); do \
 	  if { [ $$step = test-windows-gui ] || [ $$step = package-windows ]; } && \
