@@ -24,8 +24,8 @@
 #include "Sway.h"
 #include "TempDir.h"
 #include "VirtualInput.h"
-#include "FoundFaults.h"
 #include "WalkRunner.h"
+#include "WalkTests.h"
 
 using namespace testing_support;
 
@@ -47,6 +47,8 @@ class WaylandDesktop : public Desktop {
 
   void MoveTo(QPoint screen) override { TheInput().MoveTo(screen); }
   void Button(bool pressed) override { pressed ? TheInput().Press() : TheInput().Release(); }
+  // The compositor has passed a click on once it has taken it in.
+  bool ClickPassed() override { return true; }
   void Wheel(QPoint notches, bool shift) override { TheInput().Wheel(notches.y(), notches.x(), shift); }
   bool Press(Key key, bool shift, bool control) override {
     static const char* const kNames[] = {"Tab",   "Return", "space", "Escape", "Up",  "Down",      "Left",   "Right",
@@ -123,31 +125,19 @@ class WalkOnWayland : public ::testing::TestWithParam<Setting> {
   std::unique_ptr<WalkRunner<ProgramWalk>> runner;
 };
 
-constexpr std::size_t kShortSteps = 40;
+std::string NameOf(const WaylandDesktop& desktop, double scale) {
+  return desktop.Name() + " at scale " + std::to_string(scale);
+}
 
 TEST_P(WalkOnWayland, ShortWalkShowsWhatTheModelSaysAfterEveryStep) {
-  const auto start = std::chrono::steady_clock::now();
-  const WalkResult result =
-      runner->Run(1, kShortSteps, 20, std::chrono::steady_clock::time_point::max(), std::chrono::seconds(60));
-  EXPECT_EQ(result.failure, "");
-  EXPECT_GT(result.steps, kShortSteps / 2) << "most steps can be taken";
-  std::cout << desktop.Name() << " at scale " << GetParam().scale << ": " << result.steps << " steps in "
-            << Seconds(std::chrono::steady_clock::now() - start) << std::endl;
+  ExpectShortWalkAsTheModelSays(*runner, NameOf(desktop, GetParam().scale));
 }
 
 // Each run of steps that a walk found going wrong, from a fresh program.
-TEST_P(WalkOnWayland, ShortWalkOfEachFaultFoundShowsWhatTheModelSays) {
-  for (const FoundFault& fault : FoundFaults()) {
-    TempDir dir;
-    const auto failure = runner->Replay(dir, fault.steps);
-    EXPECT_FALSE(failure) << fault.name << " (" << fault.found << "): after step " << failure->step + 1 << ": "
-                          << failure->difference;
-  }
-}
+TEST_P(WalkOnWayland, ShortWalkOfEachFaultFoundShowsWhatTheModelSays) { ExpectEachFaultFoundAsTheModelSays(*runner); }
 
 TEST_P(WalkOnWayland, LongWalk) {
-  runner->RunFor(600, 200, 3, std::chrono::minutes(10),
-                 "walk on " + desktop.Name() + " at scale " + std::to_string(GetParam().scale));
+  testing_support::LongWalk(*runner, "walk on " + NameOf(desktop, GetParam().scale));
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, WalkOnWayland,

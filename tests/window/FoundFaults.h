@@ -38,6 +38,13 @@ inline Step Draw() {
   return s;
 }
 
+inline Step ClickBackground(QPoint at) {
+  Step s;
+  s.act = Step::Act::ClickBackground;
+  s.at = at;
+  return s;
+}
+
 }  // namespace found_steps
 
 inline std::vector<FoundFault> FoundFaults() {
@@ -61,6 +68,15 @@ inline std::vector<FoundFault> FoundFaults() {
        "Wayland at scale 1.5: after a failure's box, the pointer's move onto the picture's last column "
        "read as off the picture",
        {Open(Press::Click, Answer::File, 402506, 609889), Open(Press::Space, Answer::Missing, 0, 0, {QPoint(255, 15)})}},
+      {"ReadoutAfterTheBoxOnTheLastRow",
+       "X11 at scale 1.5: after a failure's box, the pointer's move onto the picture's last row read as off it",
+       {Open(Press::Click, Answer::File, 1048576, 59932), Open(Press::Enter, Answer::Missing, 0, 0, {QPoint(133, 255)})}},
+      {"ReadoutAfterTwoDialogs",
+       "Wayland: after a cancelled dialog and an opened one, the pointer's move onto the picture read as off it",
+       {Open(Press::Enter, Answer::Cancel), Open(Press::Space, Answer::File, 298188, 125920, {QPoint(69, 207)})}},
+      {"ReadoutAfterTheBoxFromTheBackground",
+       "Wayland at scale 1.5: after a failure's box, the pointer's move onto the picture read as off it",
+       {ClickBackground(QPoint(162, 292)), Open(Press::Space, Answer::Missing, 0, 0, {QPoint(249, 24)})}},
   };
 }
 

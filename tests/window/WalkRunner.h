@@ -174,7 +174,8 @@ class WalkRunner {
 
   // Walk after walk of up to stepsPerWalk steps, from WALK_SEED on (a new
   // seed each run unless given), for WALK_SECONDS (defaultSeconds unless
-  // given): the first failure fails the test; at the end, what was walked.
+  // given): the first failure fails the test, or with WALK_GO_ON set each
+  // failure does and the walks go on; at the end, what was walked.
   void RunFor(int defaultSeconds, std::size_t stepsPerWalk, int restsPerMille, std::chrono::seconds shrinkFor,
               const std::string& name) const {
     const QByteArray secondsText = qgetenv("WALK_SECONDS");
@@ -184,23 +185,29 @@ class WalkRunner {
     std::cout << name << ": from seed " << firstSeed << " for " << seconds << " s" << std::endl;
     const auto start = std::chrono::steady_clock::now();
     const auto until = start + std::chrono::seconds(seconds);
-    std::size_t walks = 0, steps = 0;
+    const bool goOn = !qgetenv("WALK_GO_ON").isEmpty();
+    std::size_t walks = 0, steps = 0, failures = 0;
+    std::chrono::steady_clock::duration cutting{};
     std::uint64_t seed = firstSeed;
     for (; std::chrono::steady_clock::now() < until; ++seed, ++walks) {
       const WalkResult result = Run(seed, stepsPerWalk, restsPerMille, until, shrinkFor);
       steps += result.steps;
       if (!result.failure.empty()) {
-        ADD_FAILURE() << name << ": " << result.failure << "found after " << walks << " walks of no difference and "
-                      << steps << " steps in all, " << Seconds(result.found - start)
-                      << " into the walk; cut down in " << Seconds(std::chrono::steady_clock::now() - result.found);
-        return;
+        ++failures;
+        cutting += std::chrono::steady_clock::now() - result.found;
+        ADD_FAILURE() << name << ": " << result.failure << "found after " << walks << " walks and " << steps
+                      << " steps in all, " << Seconds(result.found - start) << " into the walk; cut down in "
+                      << Seconds(std::chrono::steady_clock::now() - result.found);
+        if (!goOn) return;
       }
     }
-    const auto took = std::chrono::steady_clock::now() - start;
+    const auto took = std::chrono::steady_clock::now() - start - cutting;
     std::cout << name << ": " << walks << " walks from seed " << firstSeed << " to " << seed - 1 << ", " << steps
-              << " steps in " << Seconds(took) << " ("
-              << static_cast<double>(steps) / std::chrono::duration<double>(took).count()
-              << " a second), no difference from the model" << std::endl;
+              << " steps in " << Seconds(took) << " of walking ("
+              << static_cast<double>(steps) / std::chrono::duration<double>(took).count() << " a second), "
+              << (failures ? std::to_string(failures) + " of them with a difference from the model"
+                           : std::string("no difference from the model"))
+              << std::endl;
   }
 
  private:

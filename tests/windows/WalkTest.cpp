@@ -24,8 +24,8 @@
 
 #include "SystemFileDialog.h"
 #include "WalkInput.h"
-#include "FoundFaults.h"
 #include "WalkRunner.h"
+#include "WalkTests.h"
 #include "WindowWalk.h"
 #include "WindowsInput.h"
 
@@ -144,31 +144,13 @@ class WalkOnWindows : public ::testing::Test {
                                       "make walk WALK_SEED="};
 };
 
-constexpr std::size_t kShortSteps = 40;
+std::string Name() { return "Windows under wine at scale " + std::to_string(qApp->devicePixelRatio()); }
 
-TEST_F(WalkOnWindows, ShortWalkShowsWhatTheModelSaysAfterEveryStep) {
-  const auto start = std::chrono::steady_clock::now();
-  const WalkResult result =
-      runner.Run(1, kShortSteps, 20, std::chrono::steady_clock::time_point::max(), std::chrono::seconds(60));
-  EXPECT_EQ(result.failure, "");
-  EXPECT_GT(result.steps, kShortSteps / 2) << "most steps can be taken";
-  std::cout << "Windows under wine at scale " << qApp->devicePixelRatio() << ": " << result.steps << " steps in "
-            << Seconds(std::chrono::steady_clock::now() - start) << std::endl;
-}
+TEST_F(WalkOnWindows, ShortWalkShowsWhatTheModelSaysAfterEveryStep) { ExpectShortWalkAsTheModelSays(runner, Name()); }
 
 // Each run of steps that a walk found going wrong, from a fresh window.
-TEST_F(WalkOnWindows, ShortWalkOfEachFaultFoundShowsWhatTheModelSays) {
-  for (const FoundFault& fault : FoundFaults()) {
-    TempDir dir;
-    const auto failure = runner.Replay(dir, fault.steps);
-    EXPECT_FALSE(failure) << fault.name << " (" << fault.found << "): after step " << failure->step + 1 << ": "
-                          << failure->difference;
-  }
-}
+TEST_F(WalkOnWindows, ShortWalkOfEachFaultFoundShowsWhatTheModelSays) { ExpectEachFaultFoundAsTheModelSays(runner); }
 
-TEST_F(WalkOnWindows, LongWalk) {
-  runner.RunFor(600, 200, 3, std::chrono::minutes(10),
-                "walk on Windows under wine at scale " + std::to_string(qApp->devicePixelRatio()));
-}
+TEST_F(WalkOnWindows, LongWalk) { testing_support::LongWalk(runner, "walk on " + Name()); }
 
 }  // namespace

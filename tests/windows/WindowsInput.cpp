@@ -64,13 +64,16 @@ void Click(QPoint screen) {
   Send({Pointer(screen, MOUSEEVENTF_LEFTDOWN), Pointer(screen, MOUSEEVENTF_LEFTUP)});
 }
 
-void Wheel(int delta) {
+static void WheelOf(DWORD flag, int delta) {
   INPUT input{};
   input.type = INPUT_MOUSE;
   input.mi.mouseData = static_cast<DWORD>(delta);
-  input.mi.dwFlags = MOUSEEVENTF_WHEEL;
+  input.mi.dwFlags = flag;
   Send({input});
 }
+
+void Wheel(int delta) { WheelOf(MOUSEEVENTF_WHEEL, delta); }
+void SidewaysWheel(int delta) { WheelOf(MOUSEEVENTF_HWHEEL, delta); }
 
 void Key(WORD virtualKey, bool shift, bool control) {
   const auto scan = static_cast<WORD>(::MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC));
@@ -90,14 +93,6 @@ void Key(WORD virtualKey, bool shift, bool control) {
 void Hold(WORD virtualKey, bool down) {
   const auto scan = static_cast<WORD>(::MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC));
   Send({KeyInput(virtualKey, scan, down ? 0 : KEYEVENTF_KEYUP)});
-}
-
-void SidewaysWheel(int delta) {
-  INPUT input{};
-  input.type = INPUT_MOUSE;
-  input.mi.mouseData = static_cast<DWORD>(delta);
-  input.mi.dwFlags = MOUSEEVENTF_HWHEEL;
-  Send({input});
 }
 
 QPoint OnScreen(const QWidget* widget, QPointF at) {

@@ -186,6 +186,7 @@ void ProgramWalk::Click(QPoint inWindow) {
   MoveTo(inWindow);
   desktop_.Button(true);
   desktop_.Button(false);
+  if (!desktop_.ClickPassed()) Problem("a click was held by the server and never reached the window");
 }
 
 std::optional<QPoint> ProgramWalk::MainOrigin() {
@@ -336,6 +337,14 @@ bool ProgramWalk::Open(const Step& s) {
       })) {
     return Problem(std::string("the dialog stayed after ") + (s.answer == Step::Answer::Cancel ? "Escape" : "Enter")),
            true;
+  }
+  // A person acts at once once the dialog has gone: a popup of the
+  // dialog's (its name field's completion list) that is still up then
+  // takes that click or key for itself.
+  if (desktop_.TellsPopups()) {
+    for (const Desktop::Window& window : desktop_.WindowsOf(viewer_.processId())) {
+      if (window.popup) Problem("a popup of the dialog's was still up as the dialog had gone");
+    }
   }
   if (expectedBox) AnswerBox(*expectedBox);
   return true;

@@ -49,6 +49,9 @@ class Desktop {
 
   virtual void MoveTo(QPoint screen) = 0;
   virtual void Button(bool pressed) = 0;
+  // Returns once a click just given has reached the window under the
+  // pointer: false when something of the server's still holds it.
+  virtual bool ClickPassed() = 0;
   // One turn of the wheel: notches.y() away from the user (toward the user
   // when negative), notches.x() to the left; both at once where the server
   // can give that. With Shift held where asked.

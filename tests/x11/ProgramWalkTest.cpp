@@ -28,8 +28,8 @@
 #include "Openbox.h"
 #include "ProgramWalk.h"
 #include "TimedInput.h"
-#include "FoundFaults.h"
 #include "WalkRunner.h"
+#include "WalkTests.h"
 #include "X11Windows.h"
 
 using namespace testing_support;
@@ -62,6 +62,10 @@ class X11Desktop : public Desktop {
 
   void MoveTo(QPoint screen) override { input_.MoveTo(screen); }
   void Button(bool pressed) override { input_.Button(1, pressed); }
+  // Openbox holds each click on a window (grabbing the pointer) until it
+  // has given the window the keyboard, and lets it through then; input
+  // sent meanwhile can overtake it, or be lost.
+  bool ClickPassed() override { return !managed_ || input_.AwaitNoGrab(); }
   // Buttons 4 and 5 turn the wheel away from the user and toward them, 6
   // and 7 to the left and right: one notch each, one axis at a time.
   void Wheel(QPoint notches, bool shift) override {
@@ -113,7 +117,11 @@ class X11Desktop : public Desktop {
   bool DragsAsTheStyleSays() const override { return true; }
   bool MovesPopups() const override { return true; }
   bool TellsPopups() const override { return true; }
-  bool Placed(const Window& window) override { return !managed_ || Openbox::FrameOf(window.id.toUInt()) != 0; }
+  // Once openbox has framed the window and given it the keyboard: a click
+  // before that may be lost to it.
+  bool Placed(const Window& window) override {
+    return !managed_ || (Openbox::FrameOf(window.id.toUInt()) != 0 && HasKeyboardIn(window.id));
+  }
   bool ShowsPointer() const override { return false; }
   std::vector<Window> WindowsOf(qint64 pid) override {
     std::vector<Window> windows;
@@ -156,32 +164,18 @@ class WalkOnX11 : public ::testing::TestWithParam<Setting> {
   std::unique_ptr<WalkRunner<ProgramWalk>> runner;
 };
 
-constexpr std::size_t kShortSteps = 40;
+std::string NameOf(const X11Desktop& desktop, double scale) {
+  return desktop.Name() + " at scale " + std::to_string(scale);
+}
 
 TEST_P(WalkOnX11, ShortWalkShowsWhatTheModelSaysAfterEveryStep) {
-  const auto start = std::chrono::steady_clock::now();
-  const WalkResult result =
-      runner->Run(1, kShortSteps, 20, std::chrono::steady_clock::time_point::max(), std::chrono::seconds(60));
-  EXPECT_EQ(result.failure, "");
-  EXPECT_GT(result.steps, kShortSteps / 2) << "most steps can be taken";
-  std::cout << desktop->Name() << " at scale " << GetParam().scale << ": " << result.steps << " steps in "
-            << Seconds(std::chrono::steady_clock::now() - start) << std::endl;
+  ExpectShortWalkAsTheModelSays(*runner, NameOf(*desktop, GetParam().scale));
 }
 
 // Each run of steps that a walk found going wrong, from a fresh program.
-TEST_P(WalkOnX11, ShortWalkOfEachFaultFoundShowsWhatTheModelSays) {
-  for (const FoundFault& fault : FoundFaults()) {
-    TempDir dir;
-    const auto failure = runner->Replay(dir, fault.steps);
-    EXPECT_FALSE(failure) << fault.name << " (" << fault.found << "): after step " << failure->step + 1 << ": "
-                          << failure->difference;
-  }
-}
+TEST_P(WalkOnX11, ShortWalkOfEachFaultFoundShowsWhatTheModelSays) { ExpectEachFaultFoundAsTheModelSays(*runner); }
 
-TEST_P(WalkOnX11, LongWalk) {
-  runner->RunFor(600, 200, 3, std::chrono::minutes(10),
-                 "walk on " + desktop->Name() + " at scale " + std::to_string(GetParam().scale));
-}
+TEST_P(WalkOnX11, LongWalk) { testing_support::LongWalk(*runner, "walk on " + NameOf(*desktop, GetParam().scale)); }
 
 INSTANTIATE_TEST_SUITE_P(Settings, WalkOnX11,
                          ::testing::Values(Setting{"Bare", false, 1}, Setting{"Openbox", true, 1},

@@ -174,3 +174,21 @@ bool TimedInput::Key(std::uint32_t keysym, bool shift, bool control) {
 void TimedInput::Sync() {
   std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
 }
+
+bool TimedInput::AwaitNoGrab(std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (true) {
+    const auto grab = Own(xcb_grab_pointer_reply(
+        connection_,
+        xcb_grab_pointer(connection_, 0, root_, 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE,
+                         XCB_CURRENT_TIME),
+        nullptr));
+    if (grab && grab->status == XCB_GRAB_STATUS_SUCCESS) {
+      xcb_ungrab_pointer(connection_, XCB_CURRENT_TIME);
+      xcb_flush(connection_);
+      return true;
+    }
+    if (std::chrono::steady_clock::now() >= end) return false;
+    Pause(std::chrono::milliseconds(1));
+  }
+}

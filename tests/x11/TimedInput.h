@@ -53,6 +53,10 @@ class TimedInput {
   bool Hold(std::uint32_t keysym, bool down);
   // Returns once the server has taken in all the input sent so far.
   void Sync();
+  // Waits until no client holds the pointer grabbed, as a window manager
+  // does while it looks at a click before letting the window have it;
+  // false when one still does after the time.
+  bool AwaitNoGrab(std::chrono::milliseconds limit = std::chrono::seconds(5));
 
   // Lets the time go by that the person takes before the next input: the
   // delay under test, not a wait for anything.

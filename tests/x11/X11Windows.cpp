@@ -111,3 +111,20 @@ bool OverridesRedirect(const QString& window) {
       &std::free);
   return attributes && attributes->override_redirect;
 }
+
+bool HasKeyboardIn(const QString& window) {
+  xcb_connection_t* connection = Connection();
+  if (!connection) return false;
+  const std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> focus(
+      xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr), &std::free);
+  if (!focus) return false;
+  const auto wanted = static_cast<xcb_window_t>(window.toUInt());
+  for (xcb_window_t at = focus->focus; at != XCB_WINDOW_NONE;) {
+    if (at == wanted) return true;
+    const std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+        xcb_query_tree_reply(connection, xcb_query_tree(connection, at), nullptr), &std::free);
+    if (!tree || tree->parent == XCB_WINDOW_NONE) return false;
+    at = tree->parent;
+  }
+  return false;
+}

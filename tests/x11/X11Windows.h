@@ -19,3 +19,6 @@ QStringList ViewableWindowsOf(qint64 pid);
 // any window manager, as popups and tooltips do.
 QString TitleOf(const QString& window);
 bool OverridesRedirect(const QString& window);
+
+// Whether the keyboard's focus is in window, or in a window within it.
+bool HasKeyboardIn(const QString& window);
