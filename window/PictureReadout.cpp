@@ -186,13 +186,8 @@ void PictureReadout::timerEvent(QTimerEvent* event) {
 QPointF PictureReadout::InWindow(const QWidget* control, const QSinglePointEvent& event) const {
 #if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
   // Qt before 6.8 rounds the position it gives a control to whole logical
-  // pixels; the window's own event, which comes just before, has it
-  // exactly: the move, or the window's own enter where the pointer comes
-  // in from another window (as when a dialog over it has gone), which Qt
-  // follows with no move to the same place.
-  if (windowPointer_ && (event.type() == QEvent::MouseMove || event.type() == QEvent::Enter)) {
-    return *windowPointer_;
-  }
+  // pixels; the window's own event, which comes just before, has it exactly.
+  if (windowPointer_ && event.type() == QEvent::MouseMove) return *windowPointer_;
 #endif
   return control->mapTo(control->window(), event.position());
 }
