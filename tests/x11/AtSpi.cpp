@@ -1,7 +1,6 @@
 #include "AtSpi.h"
 
 #include <QDBusArgument>
-#include <QDBusInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusReply>
@@ -25,9 +24,11 @@ AtSpi::Node ReadReference(const QDBusArgument& reference) {
 }  // namespace
 
 bool AtSpi::Connect() {
-  QDBusInterface launcher(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
-                          QStringLiteral("org.a11y.Bus"), QDBusConnection::sessionBus());
-  const QDBusReply<QString> address = launcher.call(QStringLiteral("GetAddress"));
+  // A plain call: a QDBusInterface would first read the launcher's
+  // interface back, and Qt keeps what it read to the process's end.
+  const QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                                           QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress"));
+  const QDBusReply<QString> address = QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
   if (!address.isValid() || address.value().isEmpty()) return false;
   bus_ = QDBusConnection::connectToBus(address.value(), QStringLiteral("gbaview-test-a11y"));
   return bus_->isConnected();
