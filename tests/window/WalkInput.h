@@ -51,6 +51,8 @@ class WalkInput {
     offered.clear();
     return {};
   }
+  // What went wrong that no step asked about, since the last call.
+  virtual std::string Trouble() { return {}; }
   // Whether the system gives the window the activation back once a
   // dialog has gone, as a desktop does.
   virtual bool GivesActivationBack() const = 0;

@@ -121,7 +121,7 @@ class WindowWalk {
   // empty when it shows what the model says.
   std::string Difference() {
     std::ostringstream out;
-    out << problems_;
+    out << problems_ << input_->Trouble();
     if (QWidget* modal = QApplication::activeModalWidget()) {
       out << "a modal window is still up: " << modal->windowTitle().toStdString() << "; ";
     }

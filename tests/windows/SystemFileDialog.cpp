@@ -102,6 +102,8 @@ bool Until(std::chrono::steady_clock::time_point end, Condition condition) {
 
 }  // namespace
 
+bool SystemDialogUp() { return FindDialog() != nullptr; }
+
 SystemFileDialog::SystemFileDialog(std::wstring path) : SystemFileDialog(std::move(path), false) {}
 
 SystemFileDialog::SystemFileDialog(std::wstring path, bool cancel)

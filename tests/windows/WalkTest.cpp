@@ -13,12 +13,14 @@
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 
 #include <chrono>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include <windows.h>
 
@@ -37,6 +39,20 @@ namespace {
 // window is under the pointer or has the keyboard.
 class SystemInput : public WalkInput {
  public:
+  // A file dialog that comes up with no step awaiting it would hold the
+  // window's thread in its own loop for good: it is told, and taken down
+  // with Escape from Qt's timers, which the dialog's loop runs too.
+  SystemInput() {
+    watchdog_.setInterval(500);
+    QObject::connect(&watchdog_, &QTimer::timeout, [this] {
+      if ((dialog_ && dialog_->Trouble() == "still waiting") || !windows_input::SystemDialogUp()) return;
+      trouble_ += "a file dialog came up that no Open awaited; ";
+      windows_input::Key(VK_ESCAPE);
+    });
+    watchdog_.start();
+  }
+  std::string Trouble() override { return std::exchange(trouble_, std::string()); }
+
   void Move(TForm1& form, QPoint at) override { windows_input::MoveTo(OnScreen(form, at)); }
   void Press(TForm1& form, QPoint at) override { windows_input::Press(OnScreen(form, at)); }
   void Release(TForm1& form, QPoint at) override { windows_input::Release(OnScreen(form, at)); }
@@ -135,6 +151,8 @@ class SystemInput : public WalkInput {
   }
 
   std::unique_ptr<windows_input::SystemFileDialog> dialog_;
+  QTimer watchdog_;
+  std::string trouble_;
 };
 
 class WalkOnWindows : public ::testing::Test {
