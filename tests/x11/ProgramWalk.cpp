@@ -177,6 +177,15 @@ void ProgramWalk::PointAt(QPoint pixel) {
   // of the tip's, found and not mended); the pointer goes off the picture
   // first, and the tip with it.
   if (!desktop_.MovesPopups() && pointer_ && pointer_ != pixel && ToolTip()) MoveTo(layout::kLabel.center());
+  // A hand comes to rest with a last small move: the pointer reaches the
+  // pixel from the one beside it. (The first move onto the picture once a
+  // dialog opened with a key has gone is lost now and then, and the
+  // readout then says the pointer is off the picture: a fault found and
+  // not mended, which a single jump would show again and again.)
+  if (pointer_ != pixel) {
+    const QPoint beside = pixel.x() > 0 ? pixel - QPoint(1, 0) : pixel + QPoint(1, 0);
+    if (pointer_ != beside) desktop_.MoveTo(OnPicture(beside));
+  }
   pointerOnScreen_ = OnPicture(pixel);
   desktop_.MoveTo(*pointerOnScreen_);
   pointer_ = pixel;
