@@ -189,6 +189,8 @@ class WalkRunner {
     std::size_t walks = 0, steps = 0, failures = 0;
     std::chrono::steady_clock::duration cutting{};
     std::uint64_t seed = firstSeed;
+    // Walks that go on after a failure cut each one down for a minute at most.
+    if (goOn) shrinkFor = std::min<std::chrono::seconds>(shrinkFor, std::chrono::seconds(60));
     for (; std::chrono::steady_clock::now() < until; ++seed, ++walks) {
       const WalkResult result = Run(seed, stepsPerWalk, restsPerMille, until, shrinkFor);
       steps += result.steps;

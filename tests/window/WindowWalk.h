@@ -428,7 +428,15 @@ class WindowWalk {
     return true;
   }
 
-  void PointAt(QPoint pixel) { MovePointer(form_->Image1, pixel); }
+  // On a real system a hand comes to rest with a last small move: the
+  // pointer reaches the pixel from the one beside it (see ProgramWalk.cpp).
+  void PointAt(QPoint pixel) {
+    if (input_->RealDialog() && pointer_ != pixel) {
+      const QPoint beside = pixel.x() > 0 ? pixel - QPoint(1, 0) : pixel + QPoint(1, 0);
+      if (pointer_ != beside) input_->Move(*form_, form_->Image1->mapTo(form_.get(), beside));
+    }
+    MovePointer(form_->Image1, pixel);
+  }
 
   void CompareFocus(std::ostringstream& out) const {
     QWidget* const controls[] = {form_->Button1, form_->Button2, form_->ScrollBar1, form_->Edit1,
