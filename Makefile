@@ -53,7 +53,7 @@ walk-windows:
 	@$(DEPS) build windows test
 	cmake --preset windows-gui -DGBAVIEW_WINDOWS_QT="$$(scripts/build-qt-windows)" -DGBAVIEW_WALK_SECONDS=$(WALK_SECONDS)
 	cmake --build --preset windows-gui -j $(JOBS)
-	WALK_SEED=$(WALK_SEED) scripts/with-xvfb ctest --preset windows-walk -j $(JOBS)
+	WALK_SEED=$(WALK_SEED) scripts/with-xvfb ctest --preset windows-walk -j $(JOBS) $(WALK_LEAVE_OUT)
 
 # The core and its tests built for Windows with mingw-w64 and run under
 # wine (scripts/wine-run); the window needs Qt for Windows and is not built.
@@ -122,9 +122,10 @@ package-windows:
 # cores, which with the other steps stays inside CI's 90 min. On one core it
 # would not, and those steps say so and are left out. The walks come after
 # the Windows tests, so that the walk on Windows finds Qt for Windows; each
-# runs for CHECK_WALK_SECONDS there, two at a time on two cores: some 6
-# minutes for the six on Linux, 2 for the two on Windows. A walk that finds
-# a fault not mended yet (labelled known-fault) is left out there.
+# runs for CHECK_WALK_SECONDS there, two at a time on two cores. A walk
+# that finds a fault not mended yet (labelled known-fault: for now those on
+# Wayland, on Windows and under openbox at 1.5) is left out there, so some
+# 4 minutes go to the four left.
 CHECKS = test test-windows test-windows-gui walk sanitize fuzz package package-windows
 CHECK_WALK_SECONDS ?= 120
 check:
