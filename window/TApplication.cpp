@@ -89,6 +89,11 @@ void TApplication::ShowException(const char* message) {
                   MainWindow());
   ShowWholeText(box);
   box.exec();
+  TakeTheKeyboardBack(box.parentWidget());
+}
+
+void TakeTheKeyboardBack(QWidget* window) {
+  if (window && window->isVisible()) window->window()->activateWindow();
 }
 
 void ReportFailure(const char* message) noexcept {

@@ -26,6 +26,13 @@ class TApplication : public QApplication {
   QWidget* MainWindow() const;
 };
 
+// Once a dialog of the window's has gone, the window asks for the keyboard
+// again. A window manager hands it back to the window itself; on an X server
+// with none, the keyboard went back to the screen's root with the dialog,
+// and the window stayed inactive: no control showed the focus, and no
+// tooltip came up, until the next click on it.
+void TakeTheKeyboardBack(QWidget* window);
+
 // Shows a failure through the running TApplication, if there is one.
 void ReportFailure(const char* message) noexcept;
 
