@@ -11,6 +11,8 @@
 
 #include <xcb/xproto.h>
 
+#include "TApplication.h"
+
 namespace {
 
 // A filter as Qt's name filters take it: a description that does not
@@ -101,6 +103,8 @@ std::optional<QString> RunSystemOpenDialog(QWidget* owner, const QList<FileFilte
     dialog.setDirectory(QFileInfo(offered).absolutePath());
     dialog.selectFile(offered);
   }
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  const bool accepted = dialog.exec() == QDialog::Accepted;
+  TakeTheKeyboardBack(owner);
+  if (!accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return dialog.selectedFiles().constFirst();
 }

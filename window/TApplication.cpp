@@ -28,6 +28,11 @@ QString TApplication::Title() const {
 
 void TApplication::ShowException(QWidget* window, const char* message) {
   ShowFailureBox(window, Title(), QString::fromStdString(viewer::ErrorReportText(message)));
+  TakeTheKeyboardBack(window);
+}
+
+void TakeTheKeyboardBack(QWidget* window) {
+  if (window && window->isVisible()) window->window()->activateWindow();
 }
 
 void ReportFailure(QWidget* window, const char* message) noexcept {

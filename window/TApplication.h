@@ -21,6 +21,13 @@ class TApplication : public QApplication {
   QString Title() const;
 };
 
+// Once a dialog of the window's has gone, the window asks for the keyboard
+// again. A window manager hands it back to the window itself; on an X server
+// with none, the keyboard went back to the screen's root with the dialog,
+// and the window stayed inactive: no control showed the focus, and no
+// tooltip came up, until the next click on it.
+void TakeTheKeyboardBack(QWidget* window);
+
 // Shows a failure through the running TApplication, if there is one.
 void ReportFailure(QWidget* window, const char* message) noexcept;
 

@@ -40,6 +40,11 @@ std::uint32_t Keymap::ShiftMask() const {
   return shift == XKB_MOD_INVALID ? 0 : 1u << shift;
 }
 
+std::uint32_t Keymap::ControlMask() const {
+  const xkb_mod_index_t control = xkb_keymap_mod_get_index(keymap_, XKB_MOD_NAME_CTRL);
+  return control == XKB_MOD_INVALID ? 0 : 1u << control;
+}
+
 std::optional<Keymap::Stroke> Keymap::StrokeFor(char32_t character) const {
   const xkb_keysym_t keysym = xkb_utf32_to_keysym(character);
   if (keysym == XKB_KEY_NoSymbol) return std::nullopt;

@@ -31,6 +31,8 @@ class Keymap {
   std::string Text() const;
   // The modifier mask that Shift sets, as a keyboard reports it.
   std::uint32_t ShiftMask() const;
+  // The same for Control.
+  std::uint32_t ControlMask() const;
 
   // The key that types character, itself or with Shift; nothing when no
   // key of the layout does.

@@ -48,7 +48,8 @@ void CollectWindows(const QJsonObject& node, qint64 pid, QList<ShownWindow>& fou
     found.append({node.value("name").toString(),
                   QRect(outer.value("x").toInt() + inner.value("x").toInt(),
                         outer.value("y").toInt() + inner.value("y").toInt(), inner.value("width").toInt(),
-                        inner.value("height").toInt())});
+                        inner.value("height").toInt()),
+                  node.value("id").toInteger()});
   }
   for (const char* children : {"nodes", "floating_nodes"}) {
     for (const QJsonValue child : node.value(children).toArray()) {

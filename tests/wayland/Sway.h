@@ -46,6 +46,7 @@ class Sway {
 struct ShownWindow {
   QString title;
   QRect content;  // where its surface's top-left pixel stands, and its size
+  qint64 id = 0;  // the compositor's own number for it
 };
 
 // The windows of process pid that are on the screen now.

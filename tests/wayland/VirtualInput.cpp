@@ -64,7 +64,14 @@ struct Globals {
   wl_proxy* seat = nullptr;
 };
 
-enum PointerRequest : unsigned { kMotionAbsolute = 1, kButton = 2, kFrame = 4, kDestroyPointer = 8 };
+enum PointerRequest : unsigned {
+  kMotionAbsolute = 1,
+  kButton = 2,
+  kFrame = 4,
+  kAxisSource = 5,
+  kAxisDiscrete = 7,
+  kDestroyPointer = 8
+};
 enum ManagerRequest : unsigned { kCreatePointer = 0, kDestroyManager = 1 };
 
 void Announced(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t) {
@@ -135,6 +142,9 @@ bool VirtualInput::AddKeyboard() {
   const auto shift = keymap_.StrokeFor("Shift_L");
   if (!shift) return false;
   shiftKey_ = shift->key;
+  const auto control = keymap_.StrokeFor("Control_L");
+  if (!control) return false;
+  controlKey_ = control->key;
   keyboard_ = wl_proxy_marshal_constructor(keyboards_, kCreateKeyboard, &kKeyboardInterface, seat_, nullptr);
   const std::string text = keymap_.Text();
   const std::size_t size = text.size() + 1;
@@ -186,20 +196,54 @@ bool VirtualInput::PressKey(const char* keysymName) {
   return wl_display_get_error(display_) == 0;
 }
 
-// As a keyboard sends it: Shift goes down first and up last. The
-// compositor does not work out the modifiers of a virtual keyboard from its
-// keys, so the keyboard reports them itself after each change.
-void VirtualInput::Strike(Keymap::Stroke stroke) {
-  if (stroke.shift) {
+bool VirtualInput::PressKey(const char* keysymName, bool shift, bool control) {
+  const auto stroke = keymap_.StrokeFor(keysymName);
+  if (!stroke) return false;
+  Strike(*stroke, (shift ? keymap_.ShiftMask() : 0) | (control ? keymap_.ControlMask() : 0));
+  return wl_display_get_error(display_) == 0;
+}
+
+// A wheel's notch, as libinput gives it: 15 degrees a click, with the click
+// counted.
+void VirtualInput::Wheel(int up, int left, bool shift) {
+  if (shift) {
     Key(shiftKey_, true);
     Modifiers(keymap_.ShiftMask());
   }
-  Key(stroke.key, true);
-  Key(stroke.key, false);
-  if (stroke.shift) {
+  wl_proxy_marshal(pointer_, kAxisSource, static_cast<uint32_t>(WL_POINTER_AXIS_SOURCE_WHEEL));
+  const unsigned now = Now();
+  if (up != 0) {
+    wl_proxy_marshal(pointer_, kAxisDiscrete, now, static_cast<uint32_t>(WL_POINTER_AXIS_VERTICAL_SCROLL),
+                     wl_fixed_from_int(-15 * up), -up);
+  }
+  if (left != 0) {
+    wl_proxy_marshal(pointer_, kAxisDiscrete, now, static_cast<uint32_t>(WL_POINTER_AXIS_HORIZONTAL_SCROLL),
+                     wl_fixed_from_int(-15 * left), -left);
+  }
+  wl_proxy_marshal(pointer_, kFrame);
+  Send();
+  if (shift) {
     Key(shiftKey_, false);
     Modifiers(0);
   }
+}
+
+// As a keyboard sends it: the modifiers held go down first and up last,
+// Shift too where the key's character needs it. The compositor does not
+// work out the modifiers of a virtual keyboard from its keys, so the
+// keyboard reports them itself after each change.
+void VirtualInput::Strike(Keymap::Stroke stroke, std::uint32_t held) {
+  if (stroke.shift) held |= keymap_.ShiftMask();
+  const bool shift = held & keymap_.ShiftMask();
+  const bool control = held & keymap_.ControlMask();
+  if (control) Key(controlKey_, true);
+  if (shift) Key(shiftKey_, true);
+  if (held) Modifiers(held);
+  Key(stroke.key, true);
+  Key(stroke.key, false);
+  if (shift) Key(shiftKey_, false);
+  if (control) Key(controlKey_, false);
+  if (held) Modifiers(0);
 }
 
 void VirtualInput::Key(std::uint32_t key, bool pressed) {

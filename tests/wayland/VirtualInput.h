@@ -40,10 +40,16 @@ class VirtualInput {
   // Presses and releases the key of the keysym named as xkbcommon names
   // them ("Return", "Escape").
   bool PressKey(const char* keysymName);
+  // The same with Shift or Control held.
+  bool PressKey(const char* keysymName, bool shift, bool control);
+  // One notch of a wheel: up notches away from the user (toward them when
+  // negative), left to the left; both in one frame where both are set.
+  // With Shift held where asked.
+  void Wheel(int up, int left, bool shift);
 
  private:
   void Button(bool pressed);
-  void Strike(Keymap::Stroke stroke);
+  void Strike(Keymap::Stroke stroke, std::uint32_t held = 0);
   void Key(std::uint32_t key, bool pressed);
   void Modifiers(std::uint32_t held);
   void Send();
@@ -57,6 +63,7 @@ class VirtualInput {
   wl_proxy* keyboard_ = nullptr;
   Keymap keymap_;
   std::uint32_t shiftKey_ = 0;
+  std::uint32_t controlKey_ = 0;
   QSize screen_;
 };
 

@@ -72,16 +72,6 @@ std::map<QString, QVariant> QtSettings() {
   return all;
 }
 
-// A point of a widget on the screen, in the system's own pixels: at a
-// display scale those are not Qt's logical ones.
-QPoint OnScreen(const QWidget* widget, QPointF at) {
-  const QWidget* window = widget->window();
-  POINT client{0, 0};
-  ::ClientToScreen(reinterpret_cast<HWND>(window->winId()), &client);
-  const QPointF device = (QPointF(widget->mapTo(window, QPoint(0, 0))) + at) * window->devicePixelRatio();
-  return QPoint(client.x, client.y) + QPoint(qFloor(device.x()), qFloor(device.y()));
-}
-
 QPoint CentreOf(const QWidget* widget) { return OnScreen(widget, QRectF(widget->rect()).center()); }
 
 std::vector<std::uint8_t> FileBytes(std::size_t size) { return testing_support::RandomBytes(size, 12345); }

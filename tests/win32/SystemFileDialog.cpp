@@ -175,6 +175,8 @@ std::string CancelDialogs(HWND fileDialog) {
 
 }  // namespace
 
+bool SystemDialogUp() { return FindDialog() != nullptr; }
+
 SystemFileDialog::SystemFileDialog(std::optional<std::wstring> path, WORD key)
     : path_(std::move(path)), key_(key), thread_([this] { Run(); }) {}
 

@@ -14,6 +14,10 @@
 
 namespace windows_input {
 
+// Whether a dialog box of the system's (a file dialog) of this process is
+// up now.
+bool SystemDialogUp();
+
 class SystemFileDialog {
  public:
   // Starts waiting for the dialog; once it is up, notes what it shows, then

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include <QtMath>
+
 namespace windows_input {
 
 namespace {
@@ -62,24 +64,43 @@ void Click(QPoint screen) {
   Send({Pointer(screen, MOUSEEVENTF_LEFTDOWN), Pointer(screen, MOUSEEVENTF_LEFTUP)});
 }
 
-void Wheel(int delta) {
+static void WheelOf(DWORD flag, int delta) {
   INPUT input{};
   input.type = INPUT_MOUSE;
   input.mi.mouseData = static_cast<DWORD>(delta);
-  input.mi.dwFlags = MOUSEEVENTF_WHEEL;
+  input.mi.dwFlags = flag;
   Send({input});
 }
 
-void Key(WORD virtualKey, bool shift) {
+void Wheel(int delta) { WheelOf(MOUSEEVENTF_WHEEL, delta); }
+void SidewaysWheel(int delta) { WheelOf(MOUSEEVENTF_HWHEEL, delta); }
+
+void Key(WORD virtualKey, bool shift, bool control) {
   const auto scan = static_cast<WORD>(::MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC));
   const DWORD extended = Extended(virtualKey);
   std::vector<INPUT> inputs;
   const auto shiftScan = static_cast<WORD>(::MapVirtualKeyW(VK_SHIFT, MAPVK_VK_TO_VSC));
+  const auto controlScan = static_cast<WORD>(::MapVirtualKeyW(VK_CONTROL, MAPVK_VK_TO_VSC));
+  if (control) inputs.push_back(KeyInput(VK_CONTROL, controlScan, 0));
   if (shift) inputs.push_back(KeyInput(VK_SHIFT, shiftScan, 0));
   inputs.push_back(KeyInput(virtualKey, scan, extended));
   inputs.push_back(KeyInput(virtualKey, scan, extended | KEYEVENTF_KEYUP));
   if (shift) inputs.push_back(KeyInput(VK_SHIFT, shiftScan, KEYEVENTF_KEYUP));
+  if (control) inputs.push_back(KeyInput(VK_CONTROL, controlScan, KEYEVENTF_KEYUP));
   Send(std::move(inputs));
+}
+
+void Hold(WORD virtualKey, bool down) {
+  const auto scan = static_cast<WORD>(::MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC));
+  Send({KeyInput(virtualKey, scan, down ? 0 : KEYEVENTF_KEYUP)});
+}
+
+QPoint OnScreen(const QWidget* widget, QPointF at) {
+  const QWidget* window = widget->window();
+  POINT client{0, 0};
+  ::ClientToScreen(reinterpret_cast<HWND>(window->winId()), &client);
+  const QPointF device = (QPointF(widget->mapTo(window, QPoint(0, 0))) + at) * window->devicePixelRatio();
+  return QPoint(client.x, client.y) + QPoint(qFloor(device.x()), qFloor(device.y()));
 }
 
 void Type(const std::wstring& text) {

@@ -29,24 +29,14 @@
 #include <vector>
 
 #include "FailedLoads.h"
+#include "StepOnModel.h"
 #include "TempDir.h"
 #include "ViewerModel.h"
+#include "WalkInput.h"
 #include "WalkSteps.h"
 #include "WindowHelpers.h"
 
 namespace testing_support {
-
-// The bytes of a file of the walk, from a seed: random, so that a word in
-// the wrong place shows.
-inline std::vector<std::uint8_t> FileBytes(std::uint32_t size, std::uint32_t seed) {
-  std::mt19937_64 random(seed);
-  std::vector<std::uint8_t> bytes(size);
-  for (std::size_t at = 0; at < bytes.size(); at += 8) {
-    const std::uint64_t word = random();
-    std::memcpy(bytes.data() + at, &word, std::min<std::size_t>(8, bytes.size() - at));
-  }
-  return bytes;
-}
 
 // The title the failure box carries: the executable's file name up to its
 // first full stop, all but its first character in lower case.
@@ -65,13 +55,17 @@ inline std::string Hex(std::uint32_t value) {
 // The window and the model side by side, taken through the same steps.
 class WindowWalk {
  public:
-  explicit WindowWalk(const TempDir& dir) : dir_(dir) {
+  // With no input given, QTest's on Qt's offscreen platform.
+  explicit WindowWalk(const TempDir& dir, WalkInput* input = nullptr)
+      : dir_(dir), input_(input ? input : &offscreen_) {
     form_ = std::make_unique<TForm1>();
     form_->show();
     started_ = QTest::qWaitForWindowActive(form_.get());
     labelLeft_ = form_->Label1->x();
-    form_->OpenDialog1->SetRunnerForTesting(
-        [this](const TOpenDialog& dialog) { return AnswerDialog(dialog); });
+    if (!input_->RealDialog()) {
+      form_->OpenDialog1->SetRunnerForTesting(
+          [this](const TOpenDialog& dialog) { return AnswerDialog(dialog); });
+    }
   }
   ~WindowWalk() {
     // A tooltip of this window's picture is not to be met by the next one.
@@ -112,13 +106,13 @@ class WindowWalk {
     }
     // Qt's offscreen platform has no window manager to give the activation
     // back to the window once a box (or the load's progress) has gone; it
-    // is given back here as one would.
+    // is given back here as one would. A real system must give it back.
     if (!form_->isActiveWindow()) {
-      form_->activateWindow();
+      if (!input_->GivesActivationBack()) form_->activateWindow();
       if (!QTest::qWaitForWindowActive(form_.get())) problems_ += "the window did not become active again; ";
     }
     // What a user's next step meets: the events this one left are handled.
-    QCoreApplication::processEvents();
+    input_->Settle();
     looks_ = step.looks;
     return true;
   }
@@ -127,7 +121,7 @@ class WindowWalk {
   // empty when it shows what the model says.
   std::string Difference() {
     std::ostringstream out;
-    out << problems_;
+    out << problems_ << input_->Trouble();
     if (QWidget* modal = QApplication::activeModalWidget()) {
       out << "a modal window is still up: " << modal->windowTitle().toStdString() << "; ";
     }
@@ -177,19 +171,19 @@ class WindowWalk {
         return true;
       case Act::Tab:
       case Act::BackTab:
-        QTest::keyClick(Window(), s.act == Act::Tab ? Qt::Key_Tab : Qt::Key_Backtab,
-                        s.act == Act::Tab ? Qt::NoModifier : Qt::ShiftModifier);
+        input_->Key(*form_, s.act == Act::Tab ? Qt::Key_Tab : Qt::Key_Backtab,
+                    s.act == Act::Tab ? Qt::NoModifier : Qt::ShiftModifier);
         model_.Tab(s.act == Act::BackTab);
         return true;
       case Act::EnterInField:
         if (model_.focus != Control::WidthField) return false;
-        QTest::keyClick(Window(), Qt::Key_Return);
+        input_->Key(*form_, Qt::Key_Return);
         return true;
       case Act::BarKey: {
         if (model_.focus != (s.coarse ? Control::CoarseBar : Control::FineBar)) return false;
         static const Qt::Key kKeys[] = {Qt::Key_Up,     Qt::Key_Down,     Qt::Key_Left, Qt::Key_Right,
                                         Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Home, Qt::Key_End};
-        QTest::keyClick(Window(), kKeys[static_cast<int>(s.key)]);
+        input_->Key(*form_, kKeys[static_cast<int>(s.key)]);
         model_.Key(s.coarse, s.key);
         return true;
       }
@@ -199,6 +193,7 @@ class WindowWalk {
         DragThumb(s);
         return true;
       case Act::Wheel:
+        if (s.angle.x() != 0 && !input_->TurnsSideways()) return false;
         Wheel(s);
         return true;
       case Act::ClickPicture:
@@ -226,32 +221,40 @@ class WindowWalk {
   // pressed, moved or let go there.
   QPoint MovePointer(QWidget* widget, QPoint at) {
     const QPoint inWindow = widget->mapTo(form_.get(), at);
-    QTest::mouseMove(Window(), inWindow);
+    input_->Move(*form_, inWindow);
     const QPoint onPicture = inWindow - form_->Image1->mapTo(form_.get(), QPoint(0, 0));
     if (QRect(0, 0, 256, 256).contains(onPicture)) {
       pointer_ = onPicture;
     } else {
+      // Off the picture the tooltip goes: on a real system the move has
+      // been taken once it has, and a click that follows lands on what was
+      // under it.
+      if (pointer_ && input_->RealDialog() && QToolTip::isVisible()) {
+        input_->Settle();
+        if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 5000)) {
+          problems_ += "the tooltip stayed after the pointer left the picture; ";
+        }
+      }
       pointer_.reset();
     }
     return inWindow;
   }
   void Click(QWidget* widget, QPoint at) {
-    QTest::mouseClick(Window(), Qt::LeftButton, Qt::NoModifier, MovePointer(widget, at));
+    input_->Click(*form_, MovePointer(widget, at));
   }
   void TypeKeys(const std::string& text) {
-    for (char c : text) QTest::keyClick(Window(), c);
+    input_->Type(*form_, text);
   }
 
   // Presses a button by a click or, where it has the focus, by a key; the
   // press of the mouse takes the focus first.
   bool Press(Step::Press press, QWidget* button, Control control) {
+    if (!PressOnModel(model_, press, control)) return false;
     if (press == Step::Press::Click) {
-      model_.FocusOn(control);
       Click(button, button->rect().center());
-      return true;
+    } else {
+      input_->Key(*form_, press == Step::Press::Enter ? Qt::Key_Return : Qt::Key_Space);
     }
-    if (model_.focus != control) return false;
-    QTest::keyClick(Window(), press == Step::Press::Enter ? Qt::Key_Return : Qt::Key_Space);
     return true;
   }
 
@@ -259,8 +262,10 @@ class WindowWalk {
     std::optional<std::string> path;
     std::vector<std::uint8_t> bytes;
     switch (s.answer) {
-      case Step::Answer::File:
       case Step::Answer::NoMemory:
+        if (input_->RealDialog()) return false;  // no user can refuse the window memory
+        [[fallthrough]];
+      case Step::Answer::File:
         bytes = FileBytes(s.fileSize, s.fileSeed);
         path = dir_.Write("walk.bin", bytes);
         break;
@@ -268,6 +273,7 @@ class WindowWalk {
         path = Utf8(dir_.path() / "none.bin");
         break;
       case Step::Answer::Folder:
+        if (input_->RealDialog()) return false;  // the dialog goes into a folder typed
         path = Utf8(dir_.path() / "folder.bin");
         std::filesystem::create_directories(dir_.path() / "folder.bin");
         break;
@@ -278,6 +284,21 @@ class WindowWalk {
     dialogAsked_ = false;
     const std::string offered = model_.offeredPath;
     if (s.answer == Step::Answer::NoMemory) form_->SetBlockAllocatorForTesting(NoMemory);
+    if (input_->RealDialog()) {
+      if (s.press != Step::Press::Click && model_.focus != Control::OpenFile) return false;
+      input_->AnswerNextDialog(path);
+      Press(s.press, form_->Button1, Control::OpenFile);
+      input_->Settle();
+      std::string shown;
+      if (const std::string trouble = input_->DialogTrouble(shown); !trouble.empty()) {
+        problems_ += "the dialog: " + trouble + "; ";
+      }
+      const std::string named = offered.empty() ? "" : Utf8(PathFromUtf8(offered).filename());
+      if (shown != named) problems_ += "the dialog offered " + Quoted(shown) + ", the model " + Quoted(named) + "; ";
+      expectedBox = OpenOnModel(model_, s, path.value_or(""), bytes, kNoSuchFile);
+      if (s.answer == Step::Answer::File) CompareLoadedBytes();
+      return true;
+    }
     const bool pressed = Press(s.press, form_->Button1, Control::OpenFile);
     form_->SetBlockAllocatorForTesting(viewer::AllocateBlock);
     if (!pressed) return false;
@@ -286,27 +307,8 @@ class WindowWalk {
       problems_ += "the dialog had the filter " + Quoted(dialogFilter_) + " and offered " +
                    Quoted(dialogOffered_) + ", the model " + Quoted(offered) + "; ";
     }
-    switch (s.answer) {
-      case Step::Answer::File:
-        model_.Opened(*path, bytes);
-        CompareLoadedBytes();
-        break;
-      case Step::Answer::Missing:
-        model_.OpenFailed(*path);
-        expectedBox = "Cannot open \"" + *path + "\": " + kNoSuchFile + ".";
-        break;
-      case Step::Answer::Folder:
-        model_.OpenFailed(*path);
-        expectedBox = "Cannot open \"" + *path + "\": it is a folder.";
-        break;
-      case Step::Answer::Cancel:
-        model_.OpenCancelled();
-        break;
-      case Step::Answer::NoMemory:
-        model_.OpenOutOfMemory(*path, bytes.size());
-        expectedBox = "Out of memory.";
-        break;
-    }
+    expectedBox = OpenOnModel(model_, s, path.value_or(""), bytes, kNoSuchFile);
+    if (s.answer == Step::Answer::File) CompareLoadedBytes();
     return true;
   }
 
@@ -333,42 +335,35 @@ class WindowWalk {
   void EditWidth(const Step& s) {
     // The click puts the text cursor where it lands; the keys that follow
     // say where the typing goes.
-    model_.FocusOn(Control::WidthField);
+    EditOnModel(model_, s);
     Click(form_->Edit1, form_->Edit1->rect().center());
     switch (s.act) {
       case Step::Act::TypeWidth:
-        QTest::keySequence(Window(), QKeySequence::SelectAll);
+        input_->Key(*form_, Qt::Key_A, Qt::ControlModifier);
         if (s.text.empty()) {
-          QTest::keyClick(Window(), Qt::Key_Delete);
+          input_->Key(*form_, Qt::Key_Delete);
         } else {
           TypeKeys(s.text);
         }
-        model_.widthText = s.text;
         break;
       case Step::Act::PasteWidth:
-        QTest::keySequence(Window(), QKeySequence::SelectAll);
+        input_->Key(*form_, Qt::Key_A, Qt::ControlModifier);
         QGuiApplication::clipboard()->setText(QString::fromStdString(s.text));
-        QTest::keySequence(Window(), QKeySequence::Paste);
-        model_.widthText = s.text;
+        input_->Key(*form_, Qt::Key_V, Qt::ControlModifier);
         break;
       case Step::Act::AppendWidth:
-        QTest::keyClick(Window(), Qt::Key_End);
+        input_->Key(*form_, Qt::Key_End);
         TypeKeys(s.text);
-        model_.widthText += s.text;
         break;
       default:
-        QTest::keyClick(Window(), Qt::Key_End);
-        QTest::keyClick(Window(), Qt::Key_Backspace);
-        // One character goes, however many bytes it takes in UTF-8.
-        std::string& text = model_.widthText;
-        while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80) text.pop_back();
-        if (!text.empty()) text.pop_back();
+        input_->Key(*form_, Qt::Key_End);
+        input_->Key(*form_, Qt::Key_Backspace);
         break;
     }
   }
 
   // The style's options of a bar as it stands, to find its parts.
-  static QStyleOptionSlider BarOptions(const QScrollBar& bar) {
+  static BarLayout LayoutOf(const QScrollBar& bar) {
     QStyleOptionSlider option;
     option.initFrom(&bar);
     option.subControls = QStyle::SC_All;
@@ -380,97 +375,44 @@ class WindowWalk {
     option.sliderValue = bar.value();
     option.singleStep = bar.singleStep();
     option.pageStep = bar.pageStep();
-    return option;
-  }
-  static QRect PartRect(const QScrollBar& bar, QStyle::SubControl part) {
-    const QStyleOptionSlider option = BarOptions(bar);
-    return bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, part, &bar);
+    return LayOutBar(*bar.style(), option, &bar);
   }
   QScrollBar* BarOf(bool coarse) const { return coarse ? form_->ScrollBar1 : form_->ScrollBar2; }
 
   bool ClickBar(const Step& s) {
     QScrollBar* bar = BarOf(s.coarse);
-    static const QStyle::SubControl kParts[] = {QStyle::SC_ScrollBarSubLine, QStyle::SC_ScrollBarAddLine,
-                                                QStyle::SC_ScrollBarSubPage, QStyle::SC_ScrollBarAddPage};
-    const QRect rect = PartRect(*bar, kParts[static_cast<int>(s.part)]);
-    QPoint at = rect.center();
-    if (s.part == BarPart::BesideBack || s.part == BarPart::BesideOn) {
-      if (rect.isEmpty()) return false;  // the thumb stands at that end
-      if (bar->orientation() == Qt::Vertical) {
-        at.setY(rect.top() + static_cast<int>(s.along * (rect.height() - 1)));
-      } else {
-        at.setX(rect.left() + static_cast<int>(s.along * (rect.width() - 1)));
-      }
-    }
-    Click(bar, at);
+    const std::optional<QPoint> at = BarClickPoint(s, LayoutOf(*bar));
+    if (!at) return false;
+    Click(bar, *at);
     model_.Click(s.coarse, s.part);
     return true;
   }
 
-  // Presses the thumb at its centre and moves it in even moves to a place
-  // along the groove; at each move the bar takes the position that Qt's
-  // style gives for where the thumb then stands. A move onto the pixel the
-  // pointer is already on is no move, and leaves the bar as it is.
   void DragThumb(const Step& s) {
     QScrollBar* bar = BarOf(s.coarse);
-    const bool vertical = bar->orientation() == Qt::Vertical;
-    const QRect groove = PartRect(*bar, QStyle::SC_ScrollBarGroove);
-    const QRect thumb = PartRect(*bar, QStyle::SC_ScrollBarSlider);
-    const auto along = [vertical](QPoint p) { return vertical ? p.y() : p.x(); };
-    const int thumbLength = vertical ? thumb.height() : thumb.width();
-    const int grooveStart = vertical ? groove.top() : groove.left();
-    const int grooveLength = vertical ? groove.height() : groove.width();
-    const int span = grooveLength - thumbLength;
-
-    const QPoint from = thumb.center();
-    const int grip = along(from) - along(thumb.topLeft());
-    const int to = grooveStart + static_cast<int>(s.along * grooveLength);
-    QTest::mousePress(Window(), Qt::LeftButton, Qt::NoModifier, MovePointer(bar, from));
+    const ThumbDrag drag = PlanDrag(s, LayoutOf(*bar), model_.Bar(s.coarse));
+    input_->Press(*form_, MovePointer(bar, drag.from));
     model_.FocusOn(s.coarse ? Control::CoarseBar : Control::FineBar);
-    QPoint at = from;
-    for (int move = 1; move <= s.moves; ++move) {
-      const int place = along(from) + (to - along(from)) * move / s.moves;
-      if (place == along(at)) continue;
-      (vertical ? at.ry() : at.rx()) = place;
-      QTest::mouseMove(Window(), bar->mapTo(form_.get(), at));
-      model_.Move(s.coarse, QStyle::sliderValueFromPosition(bar->minimum(), bar->maximum(),
-                                                            place - grip - grooveStart, span));
+    QPoint at = drag.from;
+    for (std::size_t move = 0; move < drag.moves.size(); ++move) {
+      at = drag.moves[move];
+      input_->Move(*form_, bar->mapTo(form_.get(), at));
+      model_.Move(s.coarse, drag.values[move]);
     }
-    QTest::mouseRelease(Window(), Qt::LeftButton, Qt::NoModifier, bar->mapTo(form_.get(), at));
+    input_->Release(*form_, bar->mapTo(form_.get(), at));
   }
 
   // Wheel events where the pointer is, as the window system gives them:
   // to the window, which finds the control under the pointer.
   void Wheel(const Step& s) {
-    const QPointF at = s.over == Step::Over::Picture ? MovePointer(form_->Image1, s.pixel)
-                       : s.over == Step::Over::CoarseBar
-                           ? MovePointer(form_->ScrollBar1, form_->ScrollBar1->rect().center())
-                           : MovePointer(form_->ScrollBar2, form_->ScrollBar2->rect().center());
-    const Qt::KeyboardModifiers modifiers = s.shift ? Qt::ShiftModifier : Qt::NoModifier;
+    const QPoint at = s.over == Step::Over::Picture ? MovePointer(form_->Image1, s.pixel)
+                      : s.over == Step::Over::CoarseBar
+                          ? MovePointer(form_->ScrollBar1, form_->ScrollBar1->rect().center())
+                          : MovePointer(form_->ScrollBar2, form_->ScrollBar2->rect().center());
     const int lines = QApplication::wheelScrollLines();
     for (int event = 0; event < s.events; ++event) {
-      QWheelEvent wheel(at, form_->mapToGlobal(at), QPoint(), s.angle, Qt::NoButton, modifiers,
-                        Qt::NoScrollPhase, false);
-      QCoreApplication::sendEvent(form_->windowHandle(), &wheel);
-      const int notchesUp = s.angle.y() / 120;
-      const int notchesLeft = s.angle.x() / 120;
-      switch (s.over) {
-        case Step::Over::CoarseBar:
-          model_.Wheel(true, notchesUp, s.shift, lines);
-          break;
-        case Step::Over::FineBar:
-          model_.Wheel(false, notchesUp != 0 ? notchesUp : notchesLeft, s.shift, lines);
-          break;
-        case Step::Over::Picture:
-          // Shift gives the turn to the fine bar; otherwise each bar takes its own axis.
-          if (s.shift) {
-            model_.Wheel(false, notchesUp != 0 ? notchesUp : notchesLeft, false, lines);
-          } else {
-            if (notchesUp != 0) model_.Wheel(true, notchesUp, false, lines);
-            if (notchesLeft != 0) model_.Wheel(false, notchesLeft, false, lines);
-          }
-          break;
-      }
+      input_->Wheel(*form_, at, s.angle, s.shift);
+      WheelOnModel(model_, s, lines);
     }
   }
 
@@ -486,7 +428,15 @@ class WindowWalk {
     return true;
   }
 
-  void PointAt(QPoint pixel) { MovePointer(form_->Image1, pixel); }
+  // On a real system a hand comes to rest with a last small move: the
+  // pointer reaches the pixel from the one beside it (see ProgramWalk.cpp).
+  void PointAt(QPoint pixel) {
+    if (input_->RealDialog() && pointer_ != pixel) {
+      const QPoint beside = pixel.x() > 0 ? pixel - QPoint(1, 0) : pixel + QPoint(1, 0);
+      if (pointer_ != beside) input_->Move(*form_, form_->Image1->mapTo(form_.get(), beside));
+    }
+    MovePointer(form_->Image1, pixel);
+  }
 
   void CompareFocus(std::ostringstream& out) const {
     QWidget* const controls[] = {form_->Button1, form_->Button2, form_->ScrollBar1, form_->Edit1,
@@ -532,7 +482,7 @@ class WindowWalk {
 
   // The bitmap pixel for pixel, and what the window last painted of it,
   // against the model's frame as Qt itself widens it for the screen.
-  void ComparePicture(std::ostringstream& out) const {
+  void ComparePicture(std::ostringstream& out) {
     const Pixels shown = BitmapPixels(*form_);
     for (std::size_t i = 0; i < shown.size(); ++i) {
       if (shown[i] != model_.frame[i]) {
@@ -543,43 +493,62 @@ class WindowWalk {
         break;
       }
     }
-    const QImage expected =
-        QImage(reinterpret_cast<const uchar*>(model_.frame.data()), 256, 256, 512, QImage::Format_RGB16)
-            .convertToFormat(QImage::Format_RGB32);
     const QPoint corner = form_->Image1->mapTo(form_.get(), QPoint(0, 0));
-    const QImage painted = QGuiApplication::primaryScreen()
-                               ->grabWindow(form_->winId(), corner.x(), corner.y(), 256, 256)
-                               .toImage()
-                               .convertToFormat(QImage::Format_RGB32);
-    if (painted.size() != expected.size()) {
-      out << "the painted picture is not 256 x 256; ";
-      return;
+    const QImage expected = PaintedFrame(model_.frame, form_->devicePixelRatio(), corner);
+    std::string painted = PaintedDifference(expected, corner);
+    // A real screen shows the window's painting once the system has it.
+    if (!painted.empty() && input_->RealDialog()) {
+      static_cast<void>(QTest::qWaitFor([&] { return (painted = PaintedDifference(expected, corner)).empty(); }, 3000));
     }
-    for (int y = 0; y < 256; ++y) {
-      for (int x = 0; x < 256; ++x) {
-        if (painted.pixel(x, y) != expected.pixel(x, y)) {
+    out << painted;
+  }
+
+  std::string PaintedDifference(const QImage& expected, QPoint corner) {
+    const QImage painted =
+        input_->Painted(*form_, corner, QSize(256, 256)).convertToFormat(QImage::Format_RGB32);
+    if (painted.size() != expected.size()) return "the painted picture is not of the window's size; ";
+    // A screen shows a tooltip over the picture, its shadow around it.
+    std::vector<QRect> over;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      if (!input_->RealDialog() || !window->isVisible() || window->windowType() != Qt::ToolTip) continue;
+      const QPoint from = window->frameGeometry().topLeft() - form_->Image1->mapToGlobal(QPoint(0, 0));
+      const double scale = form_->devicePixelRatio();
+      over.push_back(QRect((QPointF(from) * scale).toPoint(), (QSizeF(window->frameGeometry().size()) * scale).toSize())
+                         .adjusted(-8, -8, 8, 8));
+    }
+    for (int y = 0; y < painted.height(); ++y) {
+      for (int x = 0; x < painted.width(); ++x) {
+        if (painted.pixel(x, y) != expected.pixel(x, y) &&
+            std::none_of(over.begin(), over.end(), [&](const QRect& r) { return r.contains(x, y); })) {
           char text[96];
           std::snprintf(text, sizeof text, "the painted pixel %d,%d is #%06X, the model's #%06X; ", x, y,
                         painted.pixel(x, y) & 0xFFFFFFu, expected.pixel(x, y) & 0xFFFFFFu);
-          out << text;
-          return;
+          return text;
         }
       }
     }
+    return {};
   }
 
   // The readout where the pointer rests (it must tell a redraw under it at
   // once), then at the step's pixels, the pointer moved onto each: the
   // picture's accessible description, and the tooltip while it is up.
   void CompareReadouts(std::ostringstream& out) {
-    if (pointer_) CompareReadout(out, *pointer_);
+    if (pointer_) out << Readout(*pointer_);
     for (const QPoint& pixel : looks_) {
       PointAt(pixel);
-      CompareReadout(out, pixel);
+      input_->Settle();
+      std::string readout = Readout(pixel);
+      // The system's pointer reaches the window through its queue.
+      if (!readout.empty() && input_->RealDialog()) {
+        static_cast<void>(QTest::qWaitFor([&] { return (readout = Readout(pixel)).empty(); }, 3000));
+      }
+      out << readout;
     }
   }
 
-  void CompareReadout(std::ostringstream& out, QPoint pixel) const {
+  std::string Readout(QPoint pixel) const {
+    std::ostringstream out;
     const std::string expected = model_.ReadoutAt(pixel.x(), pixel.y());
     const std::string described =
         QAccessible::queryAccessibleInterface(form_->Image1)->text(QAccessible::Description).toStdString();
@@ -592,9 +561,12 @@ class WindowWalk {
       out << "the tooltip" << where << " says " << Quoted(QToolTip::text().toStdString()) << ", the model "
           << Quoted(expected) << "; ";
     }
+    return out.str();
   }
 
   const TempDir& dir_;
+  OffscreenInput offscreen_;
+  WalkInput* input_;
   std::unique_ptr<TForm1> form_;
   bool started_ = false;
   int labelLeft_ = 0;  // where the label starts in the stored layout

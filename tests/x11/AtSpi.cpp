@@ -1,7 +1,6 @@
 #include "AtSpi.h"
 
 #include <QDBusArgument>
-#include <QDBusInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusReply>
@@ -25,9 +24,11 @@ AtSpi::Node ReadReference(const QDBusArgument& reference) {
 }  // namespace
 
 bool AtSpi::Connect() {
-  QDBusInterface launcher(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
-                          QStringLiteral("org.a11y.Bus"), QDBusConnection::sessionBus());
-  const QDBusReply<QString> address = launcher.call(QStringLiteral("GetAddress"));
+  // A plain call: a QDBusInterface would first read the launcher's
+  // interface back, and Qt keeps what it read to the process's end.
+  const QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                                           QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress"));
+  const QDBusReply<QString> address = QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
   if (!address.isValid() || address.value().isEmpty()) return false;
   bus_ = QDBusConnection::connectToBus(address.value(), QStringLiteral("gbaview-test-a11y"));
   return bus_->isConnected();
@@ -136,4 +137,37 @@ QStringList AtSpi::TextsOf(const QString& roleName) {
     return false;
   });
   return texts;
+}
+
+std::optional<AtSpi::Range> AtSpi::ValueOf(const Node& node) {
+  if (!bus_) return std::nullopt;
+  const auto get = [&](const char* property) -> std::optional<double> {
+    QDBusMessage call = QDBusMessage::createMethodCall(node.service, node.path,
+                                                       QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                       QStringLiteral("Get"));
+    call << QStringLiteral("org.a11y.atspi.Value") << QString::fromLatin1(property);
+    const QDBusMessage reply = bus_->call(call, QDBus::Block, 5000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
+    bool number = false;
+    const double value = reply.arguments().constFirst().value<QDBusVariant>().variant().toDouble(&number);
+    return number ? std::optional<double>(value) : std::nullopt;
+  };
+  const auto current = get("CurrentValue");
+  const auto minimum = get("MinimumValue");
+  const auto maximum = get("MaximumValue");
+  if (!current || !minimum || !maximum) return std::nullopt;
+  return Range{*current, *minimum, *maximum};
+}
+
+int AtSpi::CaretOffset(const Node& node) {
+  if (!bus_) return -1;
+  QDBusMessage call = QDBusMessage::createMethodCall(node.service, node.path,
+                                                     QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                     QStringLiteral("Get"));
+  call << QStringLiteral("org.a11y.atspi.Text") << QStringLiteral("CaretOffset");
+  const QDBusMessage reply = bus_->call(call, QDBus::Block, 5000);
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return -1;
+  bool number = false;
+  const int offset = reply.arguments().constFirst().value<QDBusVariant>().variant().toInt(&number);
+  return number ? offset : -1;
 }

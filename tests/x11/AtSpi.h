@@ -45,6 +45,21 @@ class AtSpi {
   // The accessible that node gives as its parent; nothing at the top.
   std::optional<Node> Parent(const Node& node);
 
+  // One accessible's own description, text as a text field holds it, and
+  // whether it has the keyboard focus.
+  QString Description(const Node& node) { return Text(node, "Description"); }
+  QString ContentsOf(const Node& node) { return Contents(node); }
+  bool IsFocused(const Node& node) { return Focused(node); }
+  // Where a text field's cursor stands, in characters; -1 where it tells none.
+  int CaretOffset(const Node& node);
+  // What a scroll bar or another control with a value tells of it.
+  struct Range {
+    double current = 0;
+    double minimum = 0;
+    double maximum = 0;
+  };
+  std::optional<Range> ValueOf(const Node& node);
+
  private:
   QString Text(const Node& node, const char* property);
   QVariant Property(const Node& node, const char* property);

@@ -2,6 +2,7 @@
 
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
+#include <X11/keysym.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -119,5 +120,75 @@ void TimedInput::Pause(std::chrono::microseconds delay) {
   until.tv_sec += static_cast<time_t>(nanoseconds / 1000000000);
   until.tv_nsec = static_cast<long>(nanoseconds % 1000000000);
   while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+  }
+}
+
+void TimedInput::Button(int button, bool pressed) {
+  Fake(pressed ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, static_cast<std::uint8_t>(button));
+  xcb_flush(connection_);
+}
+
+TimedInput::Stroke TimedInput::StrokeFor(std::uint32_t keysym) {
+  const xcb_setup_t* setup = xcb_get_setup(connection_);
+  const int count = setup->max_keycode - setup->min_keycode + 1;
+  const auto map = Own(xcb_get_keyboard_mapping_reply(
+      connection_, xcb_get_keyboard_mapping(connection_, setup->min_keycode, static_cast<std::uint8_t>(count)),
+      nullptr));
+  if (!map) return {};
+  const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(map.get());
+  const int perKey = map->keysyms_per_keycode;
+  for (int level = 0; level < 2 && level < perKey; ++level) {
+    for (int key = 0; key < count; ++key) {
+      if (keysyms[key * perKey + level] == keysym) {
+        return {static_cast<std::uint8_t>(setup->min_keycode + key), level == 1};
+      }
+    }
+  }
+  return {};
+}
+
+bool TimedInput::Hold(std::uint32_t keysym, bool down) {
+  const Stroke stroke = StrokeFor(keysym);
+  if (!stroke.code) return false;
+  Fake(down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, stroke.code);
+  xcb_flush(connection_);
+  return true;
+}
+
+bool TimedInput::Key(std::uint32_t keysym, bool shift, bool control) {
+  const Stroke stroke = StrokeFor(keysym);
+  const Stroke shiftKey = StrokeFor(XK_Shift_L);
+  const Stroke controlKey = StrokeFor(XK_Control_L);
+  if (!stroke.code || !shiftKey.code || !controlKey.code) return false;
+  shift = shift || stroke.shift;
+  if (control) Fake(XCB_KEY_PRESS, controlKey.code);
+  if (shift) Fake(XCB_KEY_PRESS, shiftKey.code);
+  Fake(XCB_KEY_PRESS, stroke.code);
+  Fake(XCB_KEY_RELEASE, stroke.code);
+  if (shift) Fake(XCB_KEY_RELEASE, shiftKey.code);
+  if (control) Fake(XCB_KEY_RELEASE, controlKey.code);
+  xcb_flush(connection_);
+  return true;
+}
+
+void TimedInput::Sync() {
+  std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+}
+
+bool TimedInput::AwaitNoGrab(std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (true) {
+    const auto grab = Own(xcb_grab_pointer_reply(
+        connection_,
+        xcb_grab_pointer(connection_, 0, root_, 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE,
+                         XCB_CURRENT_TIME),
+        nullptr));
+    if (grab && grab->status == XCB_GRAB_STATUS_SUCCESS) {
+      xcb_ungrab_pointer(connection_, XCB_CURRENT_TIME);
+      xcb_flush(connection_);
+      return true;
+    }
+    if (std::chrono::steady_clock::now() >= end) return false;
+    Pause(std::chrono::milliseconds(1));
   }
 }

@@ -43,12 +43,34 @@ class TimedInput {
   // without Shift; false when the keyboard has no such key.
   bool Key(std::uint32_t keysym);
 
+  // The pointer's button pressed, or let go, where the pointer is.
+  void Button(int button, bool pressed);
+  // A press and release of the key that gives keysym, itself or on its
+  // shifted level (then with Shift held), with Shift and Control held
+  // where asked; false when the keyboard has no such key.
+  bool Key(std::uint32_t keysym, bool shift, bool control);
+  // A key held down, or let go: a modifier for the input that follows.
+  bool Hold(std::uint32_t keysym, bool down);
+  // Returns once the server has taken in all the input sent so far.
+  void Sync();
+  // Waits until no client holds the pointer grabbed, as a window manager
+  // does while it looks at a click before letting the window have it;
+  // false when one still does after the time.
+  bool AwaitNoGrab(std::chrono::milliseconds limit = std::chrono::seconds(5));
+
   // Lets the time go by that the person takes before the next input: the
   // delay under test, not a wait for anything.
   static void Pause(std::chrono::microseconds delay);
 
  private:
   void Fake(std::uint8_t type, std::uint8_t detail, QPoint at = {});
+  // The key that gives keysym and whether Shift is needed for it; code 0
+  // when there is none.
+  struct Stroke {
+    std::uint8_t code = 0;
+    bool shift = false;
+  };
+  Stroke StrokeFor(std::uint32_t keysym);
   // Takes in the events that have come, waiting for the first of them
   // until end at most; false once the time is up or the connection broken.
   bool Read(std::chrono::steady_clock::time_point end);

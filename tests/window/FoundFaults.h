@@ -1,0 +1,52 @@
+// The shortest runs of steps that the walks on real display servers found
+// the window going wrong after, each replayed from a fresh window by every
+// walk: what was mended stays mended.
+#pragma once
+
+#include <QPoint>
+
+#include <string>
+#include <vector>
+
+#include "WalkSteps.h"
+
+namespace testing_support {
+
+struct FoundFault {
+  const char* name;
+  const char* found;  // where, and what went wrong
+  std::vector<Step> steps;
+};
+
+namespace found_steps {
+
+inline Step Open(Step::Press press, Step::Answer answer, std::uint32_t size = 0, std::uint32_t seed = 0,
+                 std::vector<QPoint> looks = {}) {
+  Step s;
+  s.act = Step::Act::Open;
+  s.press = press;
+  s.answer = answer;
+  s.fileSize = size;
+  s.fileSeed = seed;
+  s.looks = std::move(looks);
+  return s;
+}
+
+}  // namespace found_steps
+
+inline std::vector<FoundFault> FoundFaults() {
+  using namespace found_steps;
+  using Answer = Step::Answer;
+  using Press = Step::Press;
+  return {
+      {"KeyboardBackAfterTheDialog",
+       "X11 with no window manager: once the file dialog had gone, no control had the focus and no tooltip "
+       "came up until the next click",
+       {Open(Press::Click, Answer::File, 598468, 749195)}},
+      {"KeyboardBackAfterTheFailure",
+       "X11 with no window manager: the same once a failure's box had gone",
+       {Open(Press::Click, Answer::Missing)}},
+  };
+}
+
+}  // namespace testing_support
