@@ -161,7 +161,7 @@ TEST_F(ProgramOnWayland, RestingOnAPixelShowsItsPositionAndColour) {
 }
 
 constexpr QPoint kOffTheWindow{20, 20};  // on the screen, left of and above the window
-constexpr const char* kPictureAsAWhole = "The file's words drawn as colours, row after row";
+using testing_support::kPictureAsAWhole;
 
 struct Arrival {
   const char* name;

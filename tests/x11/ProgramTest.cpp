@@ -43,6 +43,7 @@
 using testing_support::CountingBytes;
 using testing_support::ReadoutProbes;
 using testing_support::ExpectedAt;
+using testing_support::kPictureAsAWhole;
 using testing_support::Readout;
 using testing_support::ReadoutOf;
 using testing_support::TempDir;
@@ -50,7 +51,6 @@ using testing_support::WaitUntil;
 
 namespace {
 
-constexpr const char* kPictureAsAWholeOnX11 = "The file's words drawn as colours, row after row";
 
 // Runs xdotool and returns what it printed, nothing where it failed.
 QString XDoTool(const QStringList& arguments) {
@@ -520,7 +520,7 @@ TEST_F(Program, PointingAtAPixelShowsItsPositionAndColourInATooltipThatFollows) 
   // ...and goes when the pointer leaves the picture.
   MoveTo({8 + 100, 296 + 6});  // over the label
   EXPECT_TRUE(WaitUntil([&] { return !tip().has_value(); }, 5000)) << "the tooltip stayed";
-  EXPECT_EQ(picture()->description.toStdString(), "The file's words drawn as colours, row after row");
+  EXPECT_EQ(picture()->description.toStdString(), kPictureAsAWhole);
 }
 
 // A pointer that comes to the picture with no move of its own rests there
@@ -554,7 +554,7 @@ TEST_P(ArrivalOnX11, APointerThatArrivesWithoutAMoveGetsTheReadout) {
     ASSERT_EQ(Description(), expected);
   }
   MoveToScreen(elsewhere);
-  ASSERT_TRUE(WaitUntil([&] { return Description() == kPictureAsAWholeOnX11; }, 5000)) << Description();
+  ASSERT_TRUE(WaitUntil([&] { return Description() == kPictureAsAWhole; }, 5000)) << Description();
   ASSERT_TRUE(WaitUntil([&] { return !tip().has_value(); }, 5000)) << "the tooltip stayed";
 
   if (windowMoves) {
@@ -957,7 +957,6 @@ class ScaledProgram : public Program, public ::testing::WithParamInterface<doubl
   }
 };
 
-constexpr const char* kPictureAsAWhole = "The file's words drawn as colours, row after row";
 
 TEST_P(ScaledProgram, ReadoutNamesTheColourOnTheScreenPixelUnderThePointer) {
   const std::vector<std::uint8_t> bytes = testing_support::RandomBytes(0x20000, 14);

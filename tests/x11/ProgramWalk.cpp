@@ -20,7 +20,6 @@ using namespace testing_support;
 
 namespace {
 
-constexpr const char* kPictureAsAWhole = "The file's words drawn as colours, row after row";
 // How long the program has to answer a step, and to show what the model
 // says after it: far beyond what a fast user waits, far below a hang.
 constexpr int kAnswerMs = 5000;
@@ -116,7 +115,7 @@ std::optional<ProgramWalk::Controls> ProgramWalk::FindControls() {
   Controls found;
   found.application = *application;
   int met = 0;
-  for (const AtSpi::Node& node : screenReader_.Children(frame->node)) {
+  for (const AtSpi::Node& node : screenReader_.UnderLayers(frame->node)) {
     const QString role = screenReader_.RoleName(node);
     const QString name = screenReader_.Name(node);
     const auto take = [&](AtSpi::Node& control, const char* wantedRole, const char* wantedName) {
