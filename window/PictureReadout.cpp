@@ -12,6 +12,7 @@
 
 #include "NearestPixel.h"
 #include "Picture.h"
+#include "PointerOnServer.h"
 
 namespace {
 
@@ -57,10 +58,15 @@ bool PictureReadout::WindowEvent(QEvent* event) {
   }
   if (tipUp_ && !QToolTip::isVisible()) tipUp_ = false;
   switch (event->type()) {
-    case QEvent::MouseMove:
-    case QEvent::Enter: {
+    case QEvent::MouseMove: {
       const auto* at = static_cast<QSinglePointEvent*>(event);
       PointerAt(at->position(), at->globalPosition().toPoint());
+      return false;
+    }
+    case QEvent::Enter: {
+      const auto* at = static_cast<QSinglePointEvent*>(event);
+      const auto exact = PointerOnServer(picture_->window()->windowHandle());
+      PointerAt(exact.value_or(at->position()), at->globalPosition().toPoint());
       return false;
     }
     case QEvent::Leave:

@@ -6,12 +6,13 @@
 // comes to the picture without a move (a window placed under it, a pointer
 // that jumps in from another window) rests there as one that moved in does.
 //
-// The place of the pointer comes from the window's own pointer events
-// alone, which hold it exactly: Qt picks the control for an event by the
-// place rounded to logical pixels in 6.4.2, and by whole logical pixels of
-// the control's rectangle in 6.8.2 (QWidgetWindow::handleMouseEvent), so
-// that the last device pixels of the picture at a scale such as 2 go to
-// the control around it.
+// The place of the pointer comes from the window's own pointer events,
+// which hold it exactly, and at an arrival from the display server where
+// it can be asked (PointerOnServer.h); not from the picture's own: Qt
+// picks the control for an event by the place rounded to logical pixels
+// in 6.4.2, and by whole logical pixels of the control's rectangle in
+// 6.8.2 (QWidgetWindow::handleMouseEvent), so that the last device pixels
+// of the picture at a scale such as 2 go to the control around it.
 #pragma once
 
 #include <QBasicTimer>
