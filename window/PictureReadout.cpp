@@ -1,5 +1,6 @@
 #include "PictureReadout.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QSinglePointEvent>
 #include <QStyle>
@@ -60,17 +61,28 @@ bool PictureReadout::WindowEvent(QEvent* event) {
   switch (event->type()) {
     case QEvent::MouseMove: {
       const auto* at = static_cast<QSinglePointEvent*>(event);
+      place_ = Place{at->position(), at->globalPosition()};
       PointerAt(at->position(), at->globalPosition().toPoint());
       return false;
     }
     case QEvent::Enter: {
       const auto* at = static_cast<QSinglePointEvent*>(event);
-      const auto exact = PointerOnServer(picture_->window()->windowHandle());
-      PointerAt(exact.value_or(at->position()), at->globalPosition().toPoint());
+      const QPointF inWindow = PointerOnServer(picture_->window()->windowHandle()).value_or(at->position());
+      place_ = Place{inWindow, at->globalPosition()};
+      PointerAt(inWindow, at->globalPosition().toPoint());
       return false;
     }
     case QEvent::Leave:
+      // Qt's own leave as a modal dialog comes leaves the pointer where it
+      // was; the server's means it went.
+      if (event->spontaneous()) place_.reset();
       PointerAt(std::nullopt, {});
+      return false;
+    case QEvent::WindowBlocked:
+      beforeModal_ = place_;
+      return false;
+    case QEvent::WindowUnblocked:
+      ModalGone();
       return false;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
@@ -91,6 +103,23 @@ void PictureReadout::timerEvent(QTimerEvent* event) {
       !Pointed().isEmpty()) {
     tipUp_ = true;
     ShowTip();
+  }
+}
+
+// A modal dialog gone from over the window leaves the pointer where it was
+// if no one moved it, and on Wayland and Windows nothing tells the window
+// so: Qt sends a leave as the dialog comes and no enter as it goes
+// (QGuiApplicationPrivate::showModalWindow, qguiapplication.cpp; 6.4.2 and
+// 6.8.2), and the server sends none while the pointer stays on the window.
+// Qt's pointer position is in whole logical pixels: one less than one away
+// from the last exact place is that place.
+void PictureReadout::ModalGone() {
+  const std::optional<Place> before = std::exchange(beforeModal_, std::nullopt);
+  if (!before || picture_->window()->isHidden()) return;
+  const QPointF moved = QPointF(QCursor::pos()) - before->global;
+  if (qAbs(moved.x()) < 1 && qAbs(moved.y()) < 1) {
+    place_ = before;
+    PointerAt(before->inWindow, before->global.toPoint());
   }
 }
 

@@ -46,6 +46,7 @@ class PictureReadout : public QObject {
 
  private:
   bool WindowEvent(QEvent* event);
+  void ModalGone();
   // The pointer is at a place in the window (its logical pixels), or
   // has left it.
   void PointerAt(const std::optional<QPointF>& inWindow, const QPoint& global);
@@ -55,8 +56,17 @@ class PictureReadout : public QObject {
   void PointedChanged();
   void ShowTip();
 
+  // Where the pointer was last seen in the window, exactly, and on the
+  // screen.
+  struct Place {
+    QPointF inWindow;
+    QPointF global;
+  };
+
   TImage* picture_;
   Text text_;
+  std::optional<Place> place_;        // until it leaves the window
+  std::optional<Place> beforeModal_;  // while a modal dialog is up
   std::optional<QPoint> pointed_;  // the pixel under the pointer
   QPoint global_;                  // and where the pointer is on the screen
   QString description_;            // the picture's own, told while no pixel is

@@ -12,9 +12,11 @@
 
 std::optional<QPointF> PointerOnServer(QWindow* window) {
 #if QT_CONFIG(xcb)
+  // Only on Qt's X11 platform: others may answer for X11 too (offscreen).
+  if (QGuiApplication::platformName() != QLatin1String("xcb") || !window || !window->handle()) return std::nullopt;
   const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  if (!x11 || !window || !window->handle()) return std::nullopt;
-  xcb_connection_t* const connection = x11->connection();
+  xcb_connection_t* const connection = x11 ? x11->connection() : nullptr;
+  if (!connection) return std::nullopt;
   const std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> reply(
       xcb_query_pointer_reply(connection, xcb_query_pointer(connection, static_cast<xcb_window_t>(window->winId())),
                               nullptr),

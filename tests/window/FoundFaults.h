@@ -54,9 +54,8 @@ inline std::vector<FoundFault> FoundFaults() {
        "X11 with no window manager: the same once a failure's box had gone",
        {Open(Press::Click, Answer::Missing)}},
       {"ReadoutWhereThePointerRestsAfterADialogOpenedByKey",
-       "X11 under openbox at 1.5: once a dialog opened with a key had gone, the readout told the pixel beside "
-       "the one under the resting pointer, or none at the picture's last row (the one pixel or the other "
-       "shows it, by where the window is placed)",
+       "X11 under openbox at 1.5, Wayland and Windows: once a dialog opened with a key had gone, the readout "
+       "told the pixel beside the one under the resting pointer (X11, by where the window was placed), or none",
        {Draw(Press::Click), Open(Press::Click, Answer::File, 317704, 381547, {QPoint(189, 255)}),
         Open(Press::Enter, Answer::Missing, 0, 0, {QPoint(189, 255), QPoint(188, 254)}),
         Open(Press::Enter, Answer::Missing, 0, 0, {QPoint(188, 254)})}},
