@@ -110,12 +110,21 @@ void PictureReadout::timerEvent(QTimerEvent* event) {
 // if no one moved it, and on Wayland and Windows nothing tells the window
 // so: Qt sends a leave as the dialog comes and no enter as it goes
 // (QGuiApplicationPrivate::showModalWindow, qguiapplication.cpp; 6.4.2 and
-// 6.8.2), and the server sends none while the pointer stays on the window.
-// Qt's pointer position is in whole logical pixels: one less than one away
-// from the last exact place is that place.
+// 6.8.2), the system's own dialog under wine takes the pointer from the
+// window, and no server sends anything while the pointer stays. The server
+// is asked where it can be; elsewhere the last exact place is taken again
+// if Qt's pointer position, in whole logical pixels, is less than one away.
 void PictureReadout::ModalGone() {
   const std::optional<Place> before = std::exchange(beforeModal_, std::nullopt);
-  if (!before || picture_->window()->isHidden()) return;
+  QWidget* const window = picture_->window();
+  if (!before || window->isHidden()) return;
+  if (const auto onServer = PointerOnServer(window->windowHandle())) {
+    if (!QRectF(window->rect()).contains(*onServer)) return;
+    const QPointF global = before->global + (*onServer - before->inWindow);
+    place_ = Place{*onServer, global};
+    PointerAt(*onServer, global.toPoint());
+    return;
+  }
   const QPointF moved = QPointF(QCursor::pos()) - before->global;
   if (qAbs(moved.x()) < 1 && qAbs(moved.y()) < 1) {
     place_ = before;

@@ -3,7 +3,9 @@
 #include <QGuiApplication>
 #include <QWindow>
 
-#if QT_CONFIG(xcb)
+#if defined(Q_OS_WIN)
+#include <windows.h>
+#elif QT_CONFIG(xcb)
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -11,9 +13,16 @@
 #endif
 
 std::optional<QPointF> PointerOnServer(QWindow* window) {
-#if QT_CONFIG(xcb)
-  // Only on Qt's X11 platform: others may answer for X11 too (offscreen).
-  if (QGuiApplication::platformName() != QLatin1String("xcb") || !window || !window->handle()) return std::nullopt;
+  if (!window || !window->handle()) return std::nullopt;
+#if defined(Q_OS_WIN)
+  if (QGuiApplication::platformName() != QLatin1String("windows")) return std::nullopt;
+  POINT at;
+  const auto hwnd = reinterpret_cast<HWND>(window->winId());
+  if (!::GetCursorPos(&at) || !::ScreenToClient(hwnd, &at)) return std::nullopt;
+  return QPointF(at.x, at.y) / window->devicePixelRatio();
+#elif QT_CONFIG(xcb)
+  // Only on Qt's X11 platform: the offscreen one answers for X11 too.
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) return std::nullopt;
   const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
   xcb_connection_t* const connection = x11 ? x11->connection() : nullptr;
   if (!connection) return std::nullopt;
@@ -24,7 +33,6 @@ std::optional<QPointF> PointerOnServer(QWindow* window) {
   if (!reply || !reply->same_screen) return std::nullopt;
   return QPointF(reply->win_x, reply->win_y) / window->devicePixelRatio();
 #else
-  Q_UNUSED(window);
   return std::nullopt;
 #endif
 }
