@@ -7,20 +7,25 @@ DEPS = scripts/install-deps
 
 .PHONY: release run test test-surroundings walk walk-windows test-windows test-windows-gui bench check sanitize fuzz package package-windows clean
 
+# Configures and builds one preset: $(1) the preset, $(2) the targets to
+# build (all when none), $(3) more options for the configuring.
+define configure-and-build
+	cmake --preset $(1) $(3)
+	cmake --build --preset $(1) -j $(JOBS) $(if $(2),--target $(2))
+endef
+
+# The same, then its tests.
+define build-and-test
+	$(call configure-and-build,$(1))
+	ctest --preset $(1) -j $(JOBS)
+endef
+
 release:
 	@$(DEPS) build
-	cmake --preset release
-	cmake --build --preset release -j $(JOBS)
+	$(call configure-and-build,release)
 
 run: release
 	build/release/app/gbaview
-
-# Configures, builds and tests one preset.
-define build-and-test
-	cmake --preset $(1)
-	cmake --build --preset $(1) -j $(JOBS)
-	ctest --preset $(1) -j $(JOBS)
-endef
 
 test:
 	@$(DEPS) build test
@@ -33,8 +38,7 @@ test:
 # it fails where any test reached one of them or changed it.
 test-surroundings:
 	@$(DEPS) build test
-	cmake --preset debug
-	cmake --build --preset debug -j $(JOBS)
+	$(call configure-and-build,debug)
 	build/debug/tests/surroundings/surroundings_check x11 ctest --preset debug -j $(JOBS)
 	build/debug/tests/surroundings/surroundings_check wayland ctest --preset debug -j $(JOBS)
 
@@ -51,8 +55,7 @@ WALK_SEED ?=
 WALK_LEAVE_OUT ?=
 walk:
 	@$(DEPS) build test
-	cmake --preset debug -DGBAVIEW_WALK_SECONDS=$(WALK_SECONDS)
-	cmake --build --preset debug -j $(JOBS)
+	$(call configure-and-build,debug,,-DGBAVIEW_WALK_SECONDS=$(WALK_SECONDS))
 	WALK_SEED=$(WALK_SEED) ctest --preset walk -j $(JOBS) $(WALK_LEAVE_OUT)
 	@if scripts/build-qt-windows --cached >/dev/null 2>&1; then \
 	  $(MAKE) --no-print-directory walk-windows; \
@@ -63,8 +66,7 @@ walk:
 # The window's walk on Windows under wine alone, at 100 % and 150 %.
 walk-windows:
 	@$(DEPS) build windows test
-	cmake --preset windows-gui -DGBAVIEW_WINDOWS_QT="$$(scripts/build-qt-windows)" -DGBAVIEW_WALK_SECONDS=$(WALK_SECONDS)
-	cmake --build --preset windows-gui -j $(JOBS)
+	$(call configure-and-build,windows-gui,,-DGBAVIEW_WINDOWS_QT="$$(scripts/build-qt-windows)" -DGBAVIEW_WALK_SECONDS=$(WALK_SECONDS))
 	WALK_SEED=$(WALK_SEED) scripts/with-xvfb ctest --preset windows-walk -j $(JOBS) $(WALK_LEAVE_OUT)
 
 # The core and its tests built for Windows with mingw-w64 and run under
@@ -79,8 +81,7 @@ test-windows:
 # system's own platform, with its file dialog, input and screen.
 test-windows-gui:
 	@$(DEPS) build windows test
-	cmake --preset windows-gui -DGBAVIEW_WINDOWS_QT="$$(scripts/build-qt-windows)"
-	cmake --build --preset windows-gui -j $(JOBS)
+	$(call configure-and-build,windows-gui,,-DGBAVIEW_WINDOWS_QT="$$(scripts/build-qt-windows)")
 	scripts/with-xvfb ctest --preset windows-gui -j $(JOBS)
 
 # The window's benchmarks run on Qt's offscreen platform, and again on a
@@ -88,8 +89,7 @@ test-windows-gui:
 # Qt window with the same controls; built at -O2, as distributions build.
 bench:
 	@$(DEPS) build bench
-	cmake --preset bench
-	cmake --build --preset bench -j $(JOBS)
+	$(call configure-and-build,bench)
 	build/bench/bench/core_bench
 	build/bench/bench/window_bench
 	build/bench/bench/x11_bench
@@ -104,8 +104,7 @@ sanitize:
 FUZZ_SECONDS ?= 30
 fuzz:
 	@$(DEPS) build fuzz
-	cmake --preset fuzz
-	cmake --build --preset fuzz -j $(JOBS)
+	$(call configure-and-build,fuzz)
 	scripts/fuzz-smoke "$(CURDIR)/build/fuzz" $(FUZZ_SECONDS)
 
 # The Debian package build/package/gbaview_<version>_<arch>.deb, from an
@@ -114,10 +113,9 @@ fuzz:
 package: export DEB_BUILD_MAINT_OPTIONS = hardening=+all
 package:
 	@$(DEPS) build package
-	cmake --preset package \
+	$(call configure-and-build,package,package,\
 	  -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
-	  -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)"
-	cmake --build --preset package -j $(JOBS) --target package
+	  -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)")
 	ctest --preset package -j $(JOBS)
 
 # The zip for Windows, build/windows-package/gbaview-<version>-windows-x64.zip:
@@ -126,8 +124,7 @@ package:
 # zip (tests/windows-zip), the program from it under wine among them.
 package-windows:
 	@$(DEPS) build windows-qt windows windows-package
-	qt=$$(scripts/build-qt-windows) && cmake --preset windows-package -DGBAVIEW_WINDOWS_QT="$$qt"
-	cmake --build --preset windows-package -j $(JOBS) --target package
+	$(call configure-and-build,windows-package,package,-DGBAVIEW_WINDOWS_QT="$$(scripts/build-qt-windows)")
 	$(call build-and-test,windows-package-checks)
 
 # Everything CI runs (.ci/run), one step after the other. Where no cache
@@ -135,10 +132,9 @@ package-windows:
 # cores, which with the other steps stays inside CI's 90 min. On one core it
 # would not, and those steps say so and are left out. The walks come after
 # the Windows tests, so that the walk on Windows finds Qt for Windows; each
-# runs for CHECK_WALK_SECONDS there, two at a time on two cores. A walk
-# that finds a fault not mended yet (labelled known-fault: for now those on
-# Wayland, on Windows and under openbox at 1.5) is left out there, so some
-# 4 minutes go to the four left.
+# runs for CHECK_WALK_SECONDS there, two at a time on two cores: some 10
+# minutes for the eight. A walk that finds a fault not mended yet is
+# labelled known-fault and left out there until it is (none is now).
 CHECKS = test test-surroundings test-windows test-windows-gui walk sanitize fuzz package package-windows
 CHECK_WALK_SECONDS ?= 120
 check:

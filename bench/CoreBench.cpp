@@ -1,5 +1,5 @@
-// The cost of one frame against copying the same amount of memory, through
-// each kernel of the frame loop the processor runs, and of loading a file
+// The cost of one frame against copying the same amount of memory, and of
+// loading a file
 // against one thread reading it, into a reused buffer and into a fresh
 // block, in the same run.
 #include <benchmark/benchmark.h>
@@ -20,7 +20,6 @@
 #include <vector>
 
 #include "Frame.h"
-#include "FrameKernels.h"
 #include "Loading.h"
 #include "Ratios.h"
 
@@ -29,8 +28,8 @@ namespace {
 constexpr std::size_t kPage = 4096;
 
 // The frame as the window's bitmap holds it: rows of 512 bytes one after
-// another, from 64 bytes into a page, where the allocator puts the window's
-// cache-line aligned pixels.
+// another, from 16 bytes into a page, all the alignment the allocator
+// promises the window's bitmap.
 class Bitmap final : public viewer::FrameRows {
  public:
   Bitmap() : page_(static_cast<std::uint16_t*>(std::aligned_alloc(kPage, kPage + kBytes))) {}
@@ -42,7 +41,7 @@ class Bitmap final : public viewer::FrameRows {
     return std::span<std::uint16_t, viewer::kFrameSize>(
         data() + static_cast<std::size_t>(y) * viewer::kFrameSize, viewer::kFrameSize);
   }
-  std::uint16_t* data() { return page_ + 32; }
+  std::uint16_t* data() { return page_ + 8; }
 
  private:
   static constexpr std::size_t kBytes = viewer::kFrameSize * viewer::kFrameSize * 2;
@@ -67,12 +66,11 @@ const std::uint8_t* FrameData() {
   return Data().data() + (kPage - start % kPage) % kPage;
 }
 
-void Frame(benchmark::State& state, viewer::FrameKernel kernel, std::uint32_t size, std::uint32_t offset,
-           std::int32_t width) {
+void Frame(benchmark::State& state, std::uint32_t size, std::uint32_t offset, std::int32_t width) {
   Bitmap bitmap;
   const viewer::FrameSource source{FrameData(), {size, offset, width, 0}};
   for (auto _ : state) {
-    viewer::RenderFrameWith(kernel, source, bitmap);
+    viewer::RenderFrame(source, bitmap);
     benchmark::DoNotOptimize(bitmap.data());
     benchmark::ClobberMemory();
   }
@@ -238,22 +236,9 @@ int main(int argc, char** argv) {
   std::vector<bench::Ratio> ratios;
   const std::string memcpy = "memcpy";
   benchmark::RegisterBenchmark(memcpy.c_str(), bench::MemcpyFrame)->Repetitions(5);
-  // The kernel RenderFrame picks under the case's own name; each other one
-  // the processor runs with its name after it, against memcpy and the pick.
-  const viewer::FrameKernel best = viewer::BestFrameKernel();
   for (const FrameCase& c : kFrames) {
-    benchmark::RegisterBenchmark(c.name, Frame, best, c.size, c.offset, c.width)->Repetitions(5);
-    ratios.push_back({std::string(c.label) + " " + viewer::NameOf(best), c.name, memcpy, "memcpy"});
-  }
-  for (viewer::FrameKernel kernel : {viewer::FrameKernel::kAvx2, viewer::FrameKernel::kPortable}) {
-    if (!viewer::CanRun(kernel) || kernel == best) continue;
-    for (const FrameCase& c : kFrames) {
-      const std::string name = std::string(c.name) + "-" + viewer::NameOf(kernel);
-      const std::string label = std::string(c.label) + " " + viewer::NameOf(kernel);
-      benchmark::RegisterBenchmark(name.c_str(), Frame, kernel, c.size, c.offset, c.width)->Repetitions(5);
-      ratios.push_back({label, name, memcpy, "memcpy"});
-      ratios.push_back({label, name, c.name, viewer::NameOf(best)});
-    }
+    benchmark::RegisterBenchmark(c.name, Frame, c.size, c.offset, c.width)->Repetitions(5);
+    ratios.push_back({c.label, c.name, memcpy, "memcpy"});
   }
   // Timed by the clock on the wall: the calling thread's own processor time
   // leaves out the load's other threads, and would have far more iterations

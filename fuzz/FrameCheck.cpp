@@ -10,13 +10,13 @@
 
 #include "PlainFrame.h"
 
-void CheckFrame(viewer::FrameKernel kernel, const viewer::FrameSource& source) {
+void CheckFrame(const viewer::FrameSource& source) {
   constexpr std::uint16_t kBackground = 0x1234;
   static testing_support::GuardedFrame frame(kBackground);  // one allocation for all inputs
   frame.Reset(kBackground);
-  viewer::RenderFrameWith(kernel, source, frame);
+  viewer::RenderFrame(source, frame);
   const std::string difference = testing_support::DifferenceFromModel(source, frame, kBackground);
   if (difference.empty()) return;
-  std::fprintf(stderr, "%s frame loop: %s\n", viewer::NameOf(kernel), difference.c_str());
+  std::fprintf(stderr, "frame loop: %s\n", difference.c_str());
   std::abort();
 }

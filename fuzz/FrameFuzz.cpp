@@ -1,6 +1,5 @@
-// Any data, size, offset, row width and fine shift, through any kernel of the
-// frame loop the processor runs: the frame must match the word-by-word
-// model, and nothing may be read or written outside the data and the frame
+// Any data, size, offset, row width and fine shift: the frame must match
+// the word-by-word model, and nothing may be read or written outside the data and the frame
 // (the sanitizers and the frame's guard rows watch that).
 #include <algorithm>
 #include <cstdint>
@@ -41,12 +40,6 @@ std::vector<std::uint8_t> PickData(FuzzInput& in) {
   return data;
 }
 
-viewer::FrameKernel PickKernel(FuzzInput& in) {
-  constexpr viewer::FrameKernel kKernels[] = {viewer::FrameKernel::kPortable, viewer::FrameKernel::kAvx2};
-  const auto kernel = kKernels[in.Take<std::uint8_t>() % 2];
-  return viewer::CanRun(kernel) ? kernel : viewer::BestFrameKernel();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t length) {
@@ -62,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t len
   const auto size = static_cast<std::uint32_t>(data.size());
 
   const viewer::FrameSource source{block, {size, PickOffset(offsetIn, size), width, fineShift}};
-  CheckFrame(PickKernel(offsetIn), source);  // from bytes the offset leaves over
+  CheckFrame(source);
   std::free(block);
   return 0;
 }

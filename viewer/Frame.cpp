@@ -4,9 +4,7 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
-#include <stdexcept>
 
-#include "FrameKernels.h"
 #include "Vectorise.h"
 
 namespace viewer {
@@ -22,7 +20,7 @@ constexpr std::uint16_t ConvertWordQuickly(std::uint16_t word) {
   return static_cast<std::uint16_t>((word << 11) | (twice & 0x07C0) | (twice >> 11));
 }
 
-VIEWER_INLINE_IN_KERNELS std::uint16_t ReadWord(const std::uint8_t* source) {
+inline std::uint16_t ReadWord(const std::uint8_t* source) {
   std::uint16_t word;
   std::memcpy(&word, source, sizeof word);
   if constexpr (std::endian::native == std::endian::big) {
@@ -31,9 +29,17 @@ VIEWER_INLINE_IN_KERNELS std::uint16_t ReadWord(const std::uint8_t* source) {
   return word;
 }
 
-// Writes rows 0 to 255. Inlined into each kernel, so that the compiler
-// vectorises the loop over a run's words for the kernel's instruction set.
-VIEWER_INLINE_IN_KERNELS void DrawRows(const FrameSource& source, FrameRows& rows) {
+}  // namespace
+
+std::string OffsetLabel(std::uint32_t offset) {
+  char text[11];
+  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(offset));
+  return text;
+}
+
+// The one loop of the frame, vectorised by the compiler, and compiled for
+// AVX2 beside the baseline as the display conversion is (Vectorise.h).
+VIEWER_CLONES void RenderFrame(const FrameSource& source, FrameRows& rows) {
   const FrameValues values = source.DrawnValues();
   if (values.rowWidth <= 0) return;
 
@@ -64,52 +70,6 @@ VIEWER_INLINE_IN_KERNELS void DrawRows(const FrameSource& source, FrameRows& row
       x += static_cast<int>(run);
     }
   }
-}
-
-void DrawRowsPortable(const FrameSource& source, FrameRows& rows) { DrawRows(source, rows); }
-
-#if VIEWER_X86_KERNELS
-VIEWER_TARGET("avx2") void DrawRowsAvx2(const FrameSource& source, FrameRows& rows) { DrawRows(source, rows); }
-#endif
-
-void DrawRowsWith([[maybe_unused]] FrameKernel kernel, const FrameSource& source, FrameRows& rows) {
-#if VIEWER_X86_KERNELS
-  if (kernel == FrameKernel::kAvx2) return DrawRowsAvx2(source, rows);
-#endif
-  DrawRowsPortable(source, rows);
-}
-
-}  // namespace
-
-std::string OffsetLabel(std::uint32_t offset) {
-  char text[11];
-  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(offset));
-  return text;
-}
-
-const char* NameOf(FrameKernel kernel) { return kernel == FrameKernel::kAvx2 ? "AVX2" : "portable"; }
-
-bool CanRun(FrameKernel kernel) {
-#if VIEWER_X86_KERNELS
-  __builtin_cpu_init();  // may run before the runtime has set it up
-  if (kernel == FrameKernel::kAvx2) return __builtin_cpu_supports("avx2");
-#endif
-  return kernel == FrameKernel::kPortable;
-}
-
-FrameKernel BestFrameKernel() {
-  static const FrameKernel best = CanRun(FrameKernel::kAvx2) ? FrameKernel::kAvx2 : FrameKernel::kPortable;
-  return best;
-}
-
-void RenderFrameWith(FrameKernel kernel, const FrameSource& source, FrameRows& rows) {
-  if (!CanRun(kernel)) throw std::invalid_argument(std::string("this processor cannot run the ") +
-                                                   NameOf(kernel) + " frame loop");
-  DrawRowsWith(kernel, source, rows);
-}
-
-void RenderFrame(const FrameSource& source, FrameRows& rows) {
-  DrawRowsWith(BestFrameKernel(), source, rows);
 }
 
 }  // namespace viewer

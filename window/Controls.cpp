@@ -10,47 +10,6 @@
 
 #include <limits>
 
-#include "DisplayConversion.h"
-#include "PictureReadout.h"
-
-TImage::TImage(QWidget* parent) : QWidget(parent), readout_(new PictureReadout(this)) {
-  // paintEvent covers the whole control, so Qt need not clear it first.
-  setAttribute(Qt::WA_OpaquePaintEvent);
-}
-
-void TImage::SetBitmap(QImage bitmap) {
-  bitmap_ = std::move(bitmap);
-  update();
-}
-
-// Qt's repaint() paints the picture, and every other control that waits for
-// a repaint, the moved scroll bar and the new label among them, into the
-// window's backing store and hands that to the window system before it
-// returns.
-void TImage::Refresh() {
-  repaint();
-  readout_->Redrawn();
-}
-
-void TImage::paintEvent(QPaintEvent* event) {
-  QPainter painter(this);
-  const QRect picture(QPoint(0, 0), bitmap_.size());
-  if (!picture.contains(event->rect())) painter.fillRect(rect(), palette().window());
-  if (bitmap_.isNull()) return;
-
-  if (bitmap_.format() == QImage::Format_RGB16) {
-    // Qt's own path for 16-bit images converts far more slowly than this.
-    if (display_.size() != bitmap_.size()) display_ = QImage(bitmap_.size(), QImage::Format_RGB32);
-    for (int y = 0; y < bitmap_.height(); ++y) {
-      ConvertRgb16ToRgb32(reinterpret_cast<const std::uint16_t*>(bitmap_.constScanLine(y)),
-                          reinterpret_cast<std::uint32_t*>(display_.scanLine(y)), bitmap_.width());
-    }
-    painter.drawImage(0, 0, display_);
-  } else {
-    painter.drawImage(0, 0, bitmap_);
-  }
-}
-
 TLabel::TLabel(QWidget* parent) : QLabel(parent) {}
 
 void TLabel::SetCaption(const QString& caption) {
@@ -113,9 +72,11 @@ TScrollBar::TScrollBar(QWidget* parent) : QScrollBar(parent) {
 
 // Qt's scroll bar has its controls inverted, which puts Up, Down and the
 // page keys the right way round for a scroll bar but turns Left and Right
-// around. The inversion stays, because the wheel's direction depends on it
-// too; only Left and Right are taken here: toward the minimum and the
-// maximum, the other way round where a horizontal bar is mirrored.
+// around (QScrollBarPrivate::init, qscrollbar.cpp, and
+// QAbstractSlider::keyPressEvent; 6.4.2 and 6.8.2). The inversion stays,
+// because the wheel's direction depends on it too; only Left and Right are
+// taken here: toward the minimum and the maximum, the other way round
+// where a horizontal bar is mirrored.
 void TScrollBar::keyPressEvent(QKeyEvent* event) {
   const bool mirrored = orientation() == Qt::Horizontal && isRightToLeft();
   switch (event->key()) {
@@ -160,8 +121,8 @@ QRect TScrollBar::Thumb() const {
 // and Fusion paints the shaft as one gradient and lines along its length.
 // Qt's raster engine hands any fill of 96 spans (rows of device pixels) or
 // more to its global thread pool and waits for it (qdrawhelper.cpp,
-// QT_THREAD_PARALLEL_FILLS): a third of each drag step at scale 1, half at
-// 2. The thumb's old and new places are a few rows; two pixels more on each
+// QT_THREAD_PARALLEL_FILLS; both in 6.4.2 and 6.8.2): a third of each drag
+// step at scale 1, half at 2. The thumb's old and new places are a few rows; two pixels more on each
 // side take in Fusion's outline, one pixel outside the thumb, and the
 // rounding at fractional scales. Fusion paints the rest of the bar alike
 // whether it is hovered or pressed; other styles, Windows' among them,

@@ -2,49 +2,12 @@
 // viewer expects of it and Qt does not already do.
 #pragma once
 
-#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStringList>
-#include <QWidget>
-
-class PictureReadout;
-
-// Shows a bitmap unscaled from its top-left corner. The bitmap is 5-6-5 as
-// the viewer writes it; it is converted for the screen at each paint, so the
-// screen always shows what the bitmap holds. What a pixel shows is told by
-// the picture's readout (PictureReadout).
-class TImage : public QWidget {
-  Q_OBJECT
- public:
-  explicit TImage(QWidget* parent = nullptr);
-
-  QImage& Bitmap() { return bitmap_; }
-  const QImage& Bitmap() const { return bitmap_; }
-  void SetBitmap(QImage bitmap);
-  // Repaints the picture on screen at once, before returning, and brings
-  // the readout of the pixel under the pointer up to date.
-  void Refresh();
-
-  PictureReadout& Readout() { return *readout_; }
-  const PictureReadout& Readout() const { return *readout_; }
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-  // Takes every move: Qt would hand a move the picture leaves on to the
-  // control around it, at the position rounded to whole logical pixels,
-  // and the readout would follow that one.
-  void mouseMoveEvent(QMouseEvent* event) override { event->accept(); }
-
- private:
-  QImage bitmap_;
-  QImage display_;  // the bitmap as 32-bit pixels, reused from paint to paint
-  PictureReadout* readout_;
-};
 
 // A label that sizes itself to its text, keeping its left edge.
 //

@@ -1,7 +1,7 @@
 // A failure's text in lines that break at spaces, after "/", and anywhere
 // inside a run of characters too long for a line, so that a long path shows
-// whole. Qt's label breaks only between words, and a path without spaces
-// ran past the box's edge. The label's text is the message as it is, with no
+// whole. Qt's label breaks only between words (QLabel::setWordWrap), and a
+// path without spaces ran past the box's edge. The label's text is the message as it is, with no
 // break characters put in, so a screen reader reads the real path; and it is
 // plain text, also where a file name looks like markup.
 #pragma once
@@ -35,6 +35,7 @@ class MessageText : public QLabel {
 // Puts a MessageText where the box's own label stands. That label stays,
 // hidden, with the same text: the box copies it to the clipboard (Ctrl+C, on
 // Windows) and tells it to screen readers as the box's text. Qt offers no
-// public way to the label, only its object name; where a box has no child of
-// that name, its own label is left to show the text.
+// public way to the label, only its object name (qt_msgbox_label, in
+// qmessagebox.cpp; 6.4.2 and 6.8.2); where a box has no child of that name,
+// its own label is left to show the text.
 void ShowWholeText(QMessageBox& box);

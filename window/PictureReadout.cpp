@@ -1,18 +1,19 @@
 #include "PictureReadout.h"
 
-#include <QAccessible>
-#include <QApplication>
-#include <QBackingStore>
-#include <QEnterEvent>
-#include <QHelpEvent>
-#include <QMouseEvent>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QSinglePointEvent>
 #include <QStyle>
 #include <QTimerEvent>
 #include <QToolTip>
 #include <QWindow>
 #include <QtMath>
 
-#include "Controls.h"
+#include <utility>
+
+#include "NearestPixel.h"
+#include "Picture.h"
+#include "PointerOnServer.h"
 
 namespace {
 
@@ -22,242 +23,147 @@ constexpr double kDeviceSlack = 1.0 / 1024;
 
 }  // namespace
 
-// Qt takes any tooltip down at a wheel event, from a filter on the whole
-// application that sees the event before any control does. Over the
-// picture a notch moves the picture under the resting pointer, as a key
-// does, and the tip is to stay and tell the new pixel. This filter, put
-// ahead of the tip's own each time the tip is shown, notes that the tip was
-// up when a wheel event came; showing the tip again, or the next input of
-// another kind, ends the note.
-class PictureReadout::WheelNote : public QObject {
- public:
-  using QObject::QObject;
-  bool TipWasUp() const { return tipWasUp_; }
-  void TipShown() {
-    tipWasUp_ = false;
-    QCoreApplication::instance()->installEventFilter(this);
-  }
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Wheel) {
-      if (QToolTip::isVisible()) tipWasUp_ = true;
-    } else if (event->isInputEvent()) {
-      tipWasUp_ = false;
-    }
-    return false;
-  }
-
- private:
-  bool tipWasUp_ = false;
-};
-
-PictureReadout::PictureReadout(TImage* picture)
-    : QObject(picture), picture_(picture), wheel_(new WheelNote(this)) {
-  // The pixel under the pointer is followed even with no button down.
-  picture->setMouseTracking(true);
+PictureReadout::PictureReadout(TImage* picture) : QObject(picture), picture_(picture) {
   picture->installEventFilter(this);
-  // Qt gives a pointer event to the control whose rectangle holds the
-  // position: Qt before 6.8 rounds it to whole logical pixels first, and
-  // from 6.8 a control ends at its last whole logical pixel. At a scale
-  // such as 1.5 or 2, the last device pixels of the picture's last column
-  // and row go to the control around it, which passes them on here.
-  if (QWidget* around = picture->parentWidget()) {
-    around->setMouseTracking(true);
-    around->installEventFilter(this);
-  }
 }
 
 QString PictureReadout::Pointed() const { return pointed_ && text_ ? text_(*pointed_) : QString(); }
 
 void PictureReadout::Redrawn() {
+  if (std::exchange(wheelTookTip_, false)) tipUp_ = true;
   if (pointed_) PointedChanged();
 }
 
 bool PictureReadout::eventFilter(QObject* watched, QEvent* event) {
-  if (watched->isWindowType()) return WindowEvent(event);
-  if (watched == picture_ && event->type() == QEvent::Show && picture_->window()->windowHandle()) {
+  if (watched != picture_) return WindowEvent(event);
+  // The window's events come here once it is on the screen.
+  if (event->type() == QEvent::Show && picture_->window()->windowHandle()) {
     picture_->window()->windowHandle()->installEventFilter(this);
   }
-  if (event->type() == QEvent::EnabledChange && watched == picture_ && !picture_->isEnabled()) Left();
   // A picture that takes no input, as while a file is read, tells nothing.
-  if (!picture_->isEnabled()) return false;
-  if (watched == picture_) return PictureEvent(event);
-  return AroundEvent(event);
+  if (event->type() == QEvent::EnabledChange && !picture_->isEnabled()) PointerAt(std::nullopt, {});
+  return false;
 }
 
-// The window's own pointer events, which come before any control's: where
-// the pointer is in the window, exactly; and a move off the picture's
-// pixels, or out of the window, leaves the picture, whichever control Qt
-// gives the move to. (The control around the picture, given its last
-// device pixels, hears nothing of a move from there on to another control
-// inside it.)
 bool PictureReadout::WindowEvent(QEvent* event) {
-  switch (event->type()) {
-    case QEvent::MouseMove:
-    case QEvent::Enter:
-      windowPointer_ = static_cast<QSinglePointEvent*>(event)->position();
-      if (event->type() == QEvent::MouseMove && pointerAt_ && !PixelAt(*windowPointer_)) Left();
-      return false;
-    case QEvent::Leave:
-      windowPointer_.reset();
-      if (pointerAt_) Left();
-      return false;
-    default:
-      return false;
+  // Qt takes the tooltip down itself: at a press, a wheel, a change of the
+  // focus or the active window, and a leave of any control (QTipLabel::
+  // eventFilter, qtooltip.cpp; 6.4.2 and 6.8.2); the readout learns of it
+  // at the window's next event. The wheel over the picture
+  // moves the picture under the resting pointer, as a key does, and there
+  // the tip comes back with the redraw and tells the new pixel.
+  if (event->type() == QEvent::Wheel) {
+    wheelTookTip_ = tipUp_;
+  } else if (event->isInputEvent() || event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
+    wheelTookTip_ = false;
   }
-}
-
-bool PictureReadout::PictureEvent(QEvent* event) {
+  if (tipUp_ && !QToolTip::isVisible()) tipUp_ = false;
   switch (event->type()) {
     case QEvent::MouseMove: {
-      const auto* move = static_cast<QMouseEvent*>(event);
-      MovedTo(InWindow(picture_, *move), move->globalPosition().toPoint());
+      const auto* at = static_cast<QSinglePointEvent*>(event);
+      place_ = Place{at->position(), at->globalPosition()};
+      PointerAt(at->position(), at->globalPosition().toPoint());
       return false;
     }
     case QEvent::Enter: {
-      const auto* enter = static_cast<QEnterEvent*>(event);
-      ArrivedAt(InWindow(picture_, *enter), enter->globalPosition().toPoint());
+      const auto* at = static_cast<QSinglePointEvent*>(event);
+      const QPointF inWindow = PointerOnServer(picture_->window()->windowHandle()).value_or(at->position());
+      place_ = Place{inWindow, at->globalPosition()};
+      PointerAt(inWindow, at->globalPosition().toPoint());
       return false;
     }
     case QEvent::Leave:
-      // Qt also says the picture is left when the pointer goes on to the
-      // last device pixels that the control around passes on.
-      if (!windowPointer_ || !PixelAt(*windowPointer_)) Left();
+      // Qt's own leave as a modal dialog comes leaves the pointer where it
+      // was; the server's means it went.
+      if (event->spontaneous()) place_.reset();
+      PointerAt(std::nullopt, {});
       return false;
-    case QEvent::ToolTip: {
-      // Qt gives the place of the rest rounded to logical pixels; the last
-      // move or arrival gave it exactly.
-      const auto* help = static_cast<QHelpEvent*>(event);
-      if (!pointerAt_) MovedTo(picture_->mapTo(picture_->window(), QPointF(help->pos())), help->globalPos());
-      Rested(help->globalPos());
-      if (Pointed().isEmpty()) event->ignore();
-      return true;
-    }
+    case QEvent::WindowBlocked:
+      beforeModal_ = place_;
+      return false;
+    case QEvent::WindowUnblocked:
+      ModalGone();
+      return false;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+      rest_.stop();  // rested again after the next move
+      return false;
     default:
       return false;
   }
 }
 
-// Events of the control around the picture that fall on the picture's own
-// device pixels.
-bool PictureReadout::AroundEvent(QEvent* event) {
-  switch (event->type()) {
-    case QEvent::MouseMove: {
-      const auto* move = static_cast<QMouseEvent*>(event);
-      const QPointF inWindow = InWindow(picture_->parentWidget(), *move);
-      if (!PixelAt(inWindow)) {
-        if (pointerAt_) Left();
-        return false;
-      }
-      MovedTo(inWindow, move->globalPosition().toPoint());
-      // Qt starts taking the tip down at the leave; showing it again from
-      // a place off the picture keeps it.
-      if (QToolTip::isVisible()) ShowTip();
-      return false;
-    }
-    case QEvent::Enter: {
-      const auto* enter = static_cast<QEnterEvent*>(event);
-      const QPointF inWindow = InWindow(picture_->parentWidget(), *enter);
-      if (PixelAt(inWindow)) ArrivedAt(inWindow, enter->globalPosition().toPoint());
-      return false;
-    }
-    case QEvent::ToolTip:
-      if (!pointerAt_ || !PixelAt(*pointerAt_)) return false;
-      Rested(static_cast<QHelpEvent*>(event)->globalPos());
-      return true;
-    default:
-      return false;
-  }
-}
-
+// The pointer rests once no move has come for Qt's usual delay for a
+// tooltip; as for Qt's own tooltips, over the active window with no button
+// held (QApplication's toolTipWakeUp, qapplication.cpp; 6.4.2 and 6.8.2).
 void PictureReadout::timerEvent(QTimerEvent* event) {
   if (event->timerId() != rest_.timerId()) return QObject::timerEvent(event);
   rest_.stop();
-  // As Qt's own tooltips: over the active window, with no button held.
-  if (pointerAt_ && picture_->window()->isActiveWindow() && QGuiApplication::mouseButtons() == Qt::NoButton) {
-    Rested(global_);
-  }
-}
-
-// The pointer's position is taken back to the device pixel it is on, and
-// the picture's pixel is the one Qt paints there, from where the picture's
-// top-left corner falls, on the window's own kind of pixels.
-QPointF PictureReadout::InWindow(const QWidget* control, const QSinglePointEvent& event) const {
-#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
-  // Qt before 6.8 rounds the position it gives a control to whole logical
-  // pixels; the window's own event, which comes just before, has it exactly.
-  if (windowPointer_ && event.type() == QEvent::MouseMove) return *windowPointer_;
-#endif
-  return control->mapTo(control->window(), event.position());
-}
-
-std::optional<QPoint> PictureReadout::PixelAt(const QPointF& inWindow) const {
-  const double scale = picture_->devicePixelRatio();
-  const QPointF device = inWindow * scale;
-  return painted_.At(QPoint(qFloor(device.x() + kDeviceSlack), qFloor(device.y() + kDeviceSlack)), scale,
-                     picture_->mapTo(picture_->window(), QPoint(0, 0)), picture_->Bitmap().size(),
-                     ScreenFormat());
-}
-
-// The pixel format the window is painted in: its backing store's image
-// where it has one, as every raster platform does.
-QImage::Format PictureReadout::ScreenFormat() const {
-  QBackingStore* store = picture_->window()->backingStore();
-  QPaintDevice* device = store ? store->paintDevice() : nullptr;
-  if (device && device->devType() == QInternal::Image) return static_cast<QImage*>(device)->format();
-  return QImage::Format_RGB32;
-}
-
-void PictureReadout::MovedTo(const QPointF& inWindow, const QPoint& global) {
-  // Qt times the rest from a move itself.
-  rest_.stop();
-  pointerAt_ = inWindow;
-  PointAt(PixelAt(inWindow), global);
-}
-
-void PictureReadout::ArrivedAt(const QPointF& inWindow, const QPoint& global) {
-  MovedTo(inWindow, global);
-  if (pointed_) rest_.start(picture_->style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay, nullptr, picture_), this);
-}
-
-void PictureReadout::Rested(const QPoint& global) {
-  PointAt(pointerAt_ ? PixelAt(*pointerAt_) : std::nullopt, global);
-  if (Pointed().isEmpty()) {
-    QToolTip::hideText();
-  } else {
+  if (pointed_ && picture_->window()->isActiveWindow() && QGuiApplication::mouseButtons() == Qt::NoButton &&
+      !Pointed().isEmpty()) {
+    tipUp_ = true;
     ShowTip();
   }
 }
 
-void PictureReadout::Left() {
-  rest_.stop();
-  pointerAt_.reset();
-  PointAt(std::nullopt, {});
+// A modal dialog gone from over the window leaves the pointer where it was
+// if no one moved it, and on Wayland and Windows nothing tells the window
+// so: Qt sends a leave as the dialog comes and no enter as it goes
+// (QGuiApplicationPrivate::showModalWindow, qguiapplication.cpp; 6.4.2 and
+// 6.8.2), the system's own dialog under wine takes the pointer from the
+// window, and no server sends anything while the pointer stays. The server
+// is asked where it can be; elsewhere the last exact place is taken again
+// if Qt's pointer position, in whole logical pixels, is less than one away.
+void PictureReadout::ModalGone() {
+  const std::optional<Place> before = std::exchange(beforeModal_, std::nullopt);
+  QWidget* const window = picture_->window();
+  if (!before || window->isHidden()) return;
+  if (const auto onServer = PointerOnServer(window->windowHandle())) {
+    if (!QRectF(window->rect()).contains(*onServer)) return;
+    const QPointF global = before->global + (*onServer - before->inWindow);
+    place_ = Place{*onServer, global};
+    PointerAt(*onServer, global.toPoint());
+    return;
+  }
+  const QPointF moved = QPointF(QCursor::pos()) - before->global;
+  if (qAbs(moved.x()) < 1 && qAbs(moved.y()) < 1) {
+    place_ = before;
+    PointerAt(before->inWindow, before->global.toPoint());
+  }
 }
 
-void PictureReadout::PointAt(std::optional<QPoint> pixel, const QPoint& global) {
+void PictureReadout::PointerAt(const std::optional<QPointF>& inWindow, const QPoint& global) {
   global_ = global;
+  const std::optional<QPoint> pixel = inWindow && picture_->isEnabled() ? PixelAt(*inWindow) : std::nullopt;
+  if (pixel) {
+    rest_.start(picture_->style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay, nullptr, picture_), this);
+  } else {
+    rest_.stop();
+    if (std::exchange(tipUp_, false)) QToolTip::hideText();
+  }
   if (pixel == pointed_) return;
+  if (!pointed_) description_ = picture_->accessibleDescription();
   pointed_ = pixel;
-  if (!pointed_) QToolTip::hideText();
   PointedChanged();
 }
 
-void PictureReadout::PointedChanged() {
-  // A tooltip shown while the pointer is on the picture is this one's; a
-  // hidden one waits for the pointer to rest again, unless it was the
-  // wheel that took it down.
-  if (pointed_ && (QToolTip::isVisible() || wheel_->TipWasUp())) ShowTip();
-  QAccessibleEvent changed(picture_, QAccessible::DescriptionChanged);
-  QAccessible::updateAccessibility(&changed);
+// The pointer's position is taken back to the device pixel it is on, and
+// the picture's pixel is the one painted there.
+std::optional<QPoint> PictureReadout::PixelAt(const QPointF& inWindow) const {
+  const double scale = picture_->devicePixelRatio();
+  const QPointF device = inWindow * scale;
+  const QPointF origin = QPointF(picture_->mapTo(picture_->window(), QPoint(0, 0))) * scale;
+  return NearestPixel(QPoint(qFloor(device.x() + kDeviceSlack), qFloor(device.y() + kDeviceSlack)), origin, scale,
+                      picture_->Bitmap().size());
 }
 
-void PictureReadout::ShowTip() {
-  // Tied to the whole picture: Qt would hide a tip tied to the one pixel
-  // when the pointer's position rounded to logical pixels left it, which at
-  // a scale such as 1.5 happens while the pointer is still on the pixel. A
-  // visible tip is updated in place, without a flicker.
-  QToolTip::showText(global_, Pointed(), picture_, picture_->rect() & QRect(QPoint(0, 0), picture_->Bitmap().size()));
-  wheel_->TipShown();
+void PictureReadout::PointedChanged() {
+  // Qt tells a screen reader of the new description itself
+  // (QWidget::setAccessibleDescription; 6.4.2 and 6.8.2).
+  picture_->setAccessibleDescription(pointed_ ? Pointed() : description_);
+  if (tipUp_ && pointed_) ShowTip();
 }
+
+// A tip shown again with other words is updated in place, without a
+// flicker, and moved to the pointer.
+void PictureReadout::ShowTip() { QToolTip::showText(global_, Pointed(), picture_); }

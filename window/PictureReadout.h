@@ -2,23 +2,27 @@
 // is on it: in a tooltip that comes up once the pointer rests and then
 // follows it from pixel to pixel, and in the picture's accessible
 // description. The pixel is the one whose colour is on the screen pixel
-// under the pointer, at any display scale. A pointer that comes to the
-// picture without a move (a window placed under it, a pointer that jumps
-// in from another window) rests there as one that moved in does.
+// under the pointer, at any display scale (NearestPixel.h). A pointer that
+// comes to the picture without a move (a window placed under it, a pointer
+// that jumps in from another window) rests there as one that moved in does.
+//
+// The place of the pointer comes from the window's own pointer events,
+// which hold it exactly, and at an arrival from the display server where
+// it can be asked (PointerOnServer.h); not from the picture's own: Qt
+// picks the control for an event by the place rounded to logical pixels
+// in 6.4.2, and by whole logical pixels of the control's rectangle in
+// 6.8.2 (QWidgetWindow::handleMouseEvent), so that the last device pixels
+// of the picture at a scale such as 2 go to the control around it.
 #pragma once
 
 #include <QBasicTimer>
-#include <QImage>
 #include <QObject>
 #include <QPoint>
 #include <QPointF>
-#include <QSinglePointEvent>
 #include <QString>
 
 #include <functional>
 #include <optional>
-
-#include "ScaledPixels.h"
 
 class TImage;
 
@@ -41,37 +45,32 @@ class PictureReadout : public QObject {
   void timerEvent(QTimerEvent* event) override;
 
  private:
-  class WheelNote;
-
   bool WindowEvent(QEvent* event);
-  bool PictureEvent(QEvent* event);
-  bool AroundEvent(QEvent* event);
-  // Where a pointer event of the picture or the control around it took
-  // place in the window, exactly.
-  QPointF InWindow(const QWidget* control, const QSinglePointEvent& event) const;
-  // The pixel of the bitmap on the screen at a place in the window (its
-  // logical pixels), or nothing off the bitmap.
+  void ModalGone();
+  // The pointer is at a place in the window (its logical pixels), or
+  // has left it.
+  void PointerAt(const std::optional<QPointF>& inWindow, const QPoint& global);
+  // The pixel of the bitmap on the screen at a place in the window, or
+  // nothing off the bitmap.
   std::optional<QPoint> PixelAt(const QPointF& inWindow) const;
-  QImage::Format ScreenFormat() const;
-
-  void MovedTo(const QPointF& inWindow, const QPoint& global);
-  // The pointer came to the picture, with or without a move: without one,
-  // it has rested once Qt's usual delay for a tooltip has passed.
-  void ArrivedAt(const QPointF& inWindow, const QPoint& global);
-  // The pointer has rested: the tooltip comes up.
-  void Rested(const QPoint& global);
-  void Left();
-  void PointAt(std::optional<QPoint> pixel, const QPoint& global);
   void PointedChanged();
   void ShowTip();
 
+  // Where the pointer was last seen in the window, exactly, and on the
+  // screen.
+  struct Place {
+    QPointF inWindow;
+    QPointF global;
+  };
+
   TImage* picture_;
   Text text_;
-  WheelNote* wheel_;
-  mutable PaintedPixels painted_;     // which pixel of the bitmap each device pixel shows
-  std::optional<QPointF> pointerAt_;  // where in the window the pointer is on the picture
-  std::optional<QPoint> pointed_;     // the pixel there
-  QPoint global_;                     // and where it is on the screen
-  std::optional<QPointF> windowPointer_;  // where the pointer is in the window, exactly
-  QBasicTimer rest_;                  // from an arrival to the rest, unless a move comes
+  std::optional<Place> place_;        // until it leaves the window
+  std::optional<Place> beforeModal_;  // while a modal dialog is up
+  std::optional<QPoint> pointed_;  // the pixel under the pointer
+  QPoint global_;                  // and where the pointer is on the screen
+  QString description_;            // the picture's own, told while no pixel is
+  QBasicTimer rest_;               // from the last move to the rest
+  bool tipUp_ = false;             // the tooltip shows this readout and follows the pointer
+  bool wheelTookTip_ = false;      // since the last input of another kind
 };

@@ -1,6 +1,5 @@
 #include "ReadProgressDialog.h"
 
-#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QList>
 #include <QPointer>
@@ -24,36 +23,11 @@ int KiB(std::uint32_t bytes) { return static_cast<int>(bytes >> 10); }
 
 }  // namespace
 
-// A progress dialog that stays up until the read is over: Cancel, Escape and
-// the close button only mark it cancelled, and the load's end takes it down.
-class ReadProgressDialog::Dialog : public QProgressDialog {
- public:
-  explicit Dialog(QWidget* window) : QProgressDialog(window) {
-    // QProgressDialog connects canceled() to its own cancel(), which hides
-    // it; a disconnect naming no slot undoes that through the public signal
-    // alone. CancelTest sees a dialog that hides at Cancel or Escape.
-    disconnect(this, &QProgressDialog::canceled, this, nullptr);
-    connect(this, &QProgressDialog::canceled, this, [this] { cancelled_ = true; });
-  }
-  bool Cancelled() const { return cancelled_; }
-
-  void reject() override { cancelled_ = true; }
-
- protected:
-  void closeEvent(QCloseEvent* event) override {
-    cancelled_ = true;
-    event->ignore();
-  }
-
- private:
-  bool cancelled_ = false;
-};
-
 // The window's controls, disabled for as long as one of these lives: Qt
-// gives a disabled control no clicks, keys, wheel or pointer moves. The
-// window itself stays enabled, so the window system's request to close it
-// still reaches it. The focus, which a control gives up as it is disabled,
-// goes back to it afterwards.
+// gives a disabled control no clicks, keys, wheel or pointer moves
+// (QWidget::event). The window itself stays enabled, for closing it stops
+// the read. The focus, which a control gives up as it is disabled, goes
+// back to it afterwards.
 class ReadProgressDialog::ControlsHeld {
  public:
   explicit ControlsHeld(QWidget* window) : focus_(window->focusWidget()) {
@@ -93,24 +67,24 @@ bool ReadProgressDialog::Update(std::uint32_t read, std::uint32_t total) {
   dialog_->setLabelText(QString::fromStdString(viewer::ReadingText(read, total)));
   bar_->setValue(KiB(read));
   // Events are taken here only, once the dialog is up: its own (Cancel,
-  // Escape, closing it), the painting of the windows and a request to close
-  // the main window. The main window's controls take no input while the
-  // dialog is up, the window takes no drop during a load, and the program
-  // posts nothing and runs no timer meanwhile (the picture's readout rests
-  // while the picture takes no input), so no handler runs in the load.
+  // Escape and closing it cancel it), the painting of the windows and a
+  // request to close the main window. The window's controls take no input,
+  // and no handler runs inside the load.
+  const HandlersHeld held;
   QCoreApplication::processEvents();
-  return !dialog_->Cancelled();
+  return !dialog_->wasCanceled();
 }
 
 void ReadProgressDialog::Show(std::uint32_t total) {
   held_ = std::make_unique<ControlsHeld>(window_);
-  dialog_ = std::make_unique<Dialog>(window_);
+  dialog_ = std::make_unique<QProgressDialog>(window_);
   if (const auto* application = qobject_cast<TApplication*>(QCoreApplication::instance())) {
     dialog_->setWindowTitle(application->Title());
   }
   dialog_->setCancelButtonText(QStringLiteral("Cancel"));
-  // Shown, moved on and closed from here alone: QProgressDialog's setValue,
-  // which takes events on its own, is not used, and it never closes itself.
+  // Shown and moved on from here alone: QProgressDialog's setValue, which
+  // takes events on its own (QProgressDialog::setValue; 6.4.2 and 6.8.2),
+  // is not used, and it closes itself only when cancelled.
   dialog_->setAutoClose(false);
   dialog_->setAutoReset(false);
   bar_ = new QProgressBar;

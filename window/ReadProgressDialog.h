@@ -2,8 +2,9 @@
 // the read has run for half a second; from then on a dialog tells how much
 // is read and offers Cancel, and the controls of the window it stands over
 // take no input. The dialog is not modal: Qt drops the window system's
-// request to close a window that a modal one blocks, and closing the window
-// must stop the read.
+// request to close a window that a modal one blocks
+// (QGuiApplicationPrivate::processCloseEvent; 6.4.2 and 6.8.2), and closing
+// the window must stop the read.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <memory>
 
 class QProgressBar;
+class QProgressDialog;
 class QWidget;
 
 class ReadProgressDialog {
@@ -29,7 +31,6 @@ class ReadProgressDialog {
   bool Update(std::uint32_t read, std::uint32_t total);
 
  private:
-  class Dialog;
   class ControlsHeld;
   void Show(std::uint32_t total);
 
@@ -37,6 +38,6 @@ class ReadProgressDialog {
   Clock clock_;
   std::int64_t start_;
   std::unique_ptr<ControlsHeld> held_;  // outlives the dialog
-  std::unique_ptr<Dialog> dialog_;
+  std::unique_ptr<QProgressDialog> dialog_;
   QProgressBar* bar_ = nullptr;
 };

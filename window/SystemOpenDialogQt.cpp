@@ -5,8 +5,11 @@
 #include <QByteArray>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QStringList>
 #include <QWidget>
+
+#include <xcb/xproto.h>
 
 #include "TApplication.h"
 
@@ -43,7 +46,9 @@ bool PartOf(const QWidget* widget, const QWidget* dialog) {
 // left the screen, and Qt 6.8 takes it down as the field is hidden, but
 // only after the dialog's own window: a click or key in that time went to
 // the list's window, and Qt dropped it. So the dialog takes down any popup
-// of its own before it goes, however it is closed.
+// of its own before it goes, however it is closed. (QCompleter::eventFilter,
+// qcompleter.cpp: no hide of the list in 6.4.2, one at the field's Hide in
+// 6.8.2; no public way to keep the list from outliving the dialog.)
 class FileDialog : public QFileDialog {
  public:
   using QFileDialog::QFileDialog;
@@ -58,35 +63,26 @@ class FileDialog : public QFileDialog {
   }
 };
 
-// On X11 a popup's grab of the keyboard moves the server's focus to the
-// popup, and back at its end, in FocusOut and FocusIn events of the modes
-// Grab and Ungrab, which Qt takes as the window's activation. The name
-// field's completion list comes and goes as a path is typed. Where the
-// server, or the link to it, lags, the events of one list's grab come in
-// after the keys that took that list down again: Qt then makes the hidden
-// list the active window, ignores the way back while the next list is up,
-// and leaves no widget with the focus when that one goes. The keys still
-// reach the name field, but the dialog, seeing it without the focus, puts
-// the bare name of the file it selected in place of the path typed, and
-// Open looks for that name in the dialog's folder. Qt keeps the focus for
-// its popups itself, so while the dialog runs these events are dropped;
-// every other move of the focus is kept.
+// On X11 a popup's keyboard grab moves the server's focus in FocusIn and FocusOut events of
+// the modes Grab and Ungrab, taken by Qt as activation (QXcbWindow::handleFocusInEvent and
+// handleFocusOutEvent, qxcbwindow.cpp; 6.4.2, 6.8.2): dropped while the dialog runs.
 class PopupGrabFocusDropped : public QAbstractNativeEventFilter {
  public:
-  PopupGrabFocusDropped() { QCoreApplication::instance()->installNativeEventFilter(this); }
+  PopupGrabFocusDropped() {
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+      QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+  }
   ~PopupGrabFocusDropped() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
   PopupGrabFocusDropped(const PopupGrabFocusDropped&) = delete;
   PopupGrabFocusDropped& operator=(const PopupGrabFocusDropped&) = delete;
 
   bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
     if (eventType != "xcb_generic_event_t") return false;
-    // The core protocol's FocusIn and FocusOut: the event code in the first
-    // byte (the top bit marks a sent event), the mode in byte 8.
-    constexpr int kFocusIn = 9, kFocusOut = 10, kModeGrab = 1, kModeUngrab = 2;
-    const auto* event = static_cast<const unsigned char*>(message);
-    const int code = event[0] & 0x7F;
-    if (code != kFocusIn && code != kFocusOut) return false;
-    return event[8] == kModeGrab || event[8] == kModeUngrab;
+    const auto* event = static_cast<const xcb_focus_in_event_t*>(message);  // FocusOut's is the same
+    const auto type = event->response_type & ~0x80;  // the top bit marks a sent event
+    if (type != XCB_FOCUS_IN && type != XCB_FOCUS_OUT) return false;
+    return event->mode == XCB_NOTIFY_MODE_GRAB || event->mode == XCB_NOTIFY_MODE_UNGRAB;
   }
 };
 

@@ -17,8 +17,8 @@
 // QFileDialog: Qt's platform plugin always hands the system's dialog a
 // title, the QFileDialog's, which is empty for a dialog of the system
 // (QWindowsFileDialogHelper::createNativeDialog in qwindowsdialoghelpers.cpp
-// calls IFileDialog::SetTitle whatever it is), and the dialog then shows
-// that empty title in place of its own. Run here, it keeps the system's
+// calls IFileDialog::SetTitle whatever it is; 6.4.2 and 6.8.2), and the
+// dialog then shows that empty title in place of its own. Run here, it keeps the system's
 // title and, until a file has been accepted, its starting folder.
 
 namespace {
@@ -71,7 +71,8 @@ void Check(HRESULT result) {
 // under a modal dialog of its own: a hidden modal widget stands in for the
 // system's, as QFileDialog::setVisible has one for a platform's dialog (a
 // shown widget that is not on screen joins Qt's modal windows in
-// QWidgetPrivate::show_sys). So no drop that Qt takes reaches the window.
+// QWidgetPrivate::show_sys; 6.4.2 and 6.8.2). So no drop that Qt takes
+// reaches the window.
 class QtSeesAModalDialog {
  public:
   explicit QtSeesAModalDialog(QWidget* owner)

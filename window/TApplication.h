@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QWidget>
 
 #include <exception>
 #include <utility>
@@ -12,18 +13,12 @@ class TApplication : public QApplication {
  public:
   TApplication(int& argc, char** argv);
 
-  // The message box that a failure is shown in: the failure's text (with a
-  // full stop where it needs one), the program's title, OK and a stop icon.
-  // It stands centred over the main window, and its text breaks into lines
-  // that fit the screen, however long a path it names.
-  void ShowException(const char* message);
+  // Shows a failure in its box (FailureBox.h) over window, with the
+  // failure's text and a full stop where it needs one.
+  void ShowException(QWidget* window, const char* message);
 
   // The program's title, from its executable's file name.
   QString Title() const;
-
- private:
-  // The program's form on screen; failing that, the active window, if any.
-  QWidget* MainWindow() const;
 };
 
 // Once a dialog of the window's has gone, the window asks for the keyboard
@@ -34,23 +29,41 @@ class TApplication : public QApplication {
 void TakeTheKeyboardBack(QWidget* window);
 
 // Shows a failure through the running TApplication, if there is one.
-void ReportFailure(const char* message) noexcept;
+void ReportFailure(QWidget* window, const char* message) noexcept;
 
-// Runs an event handler; a failure it lets out is shown by the application
+// While one of these lives, as it does while a load takes events, no
+// handler runs: those events (its progress dialog's, the painting, a
+// close) may bring a timer, a shortcut or a queued call due, and its
+// command would run inside the load.
+class HandlersHeld {
+ public:
+  HandlersHeld() { ++holds_; }
+  ~HandlersHeld() { --holds_; }
+  HandlersHeld(const HandlersHeld&) = delete;
+  HandlersHeld& operator=(const HandlersHeld&) = delete;
+  static bool Holding() { return holds_ > 0; }
+
+ private:
+  static inline int holds_ = 0;
+};
+
+// Runs an event handler of window, unless handlers are held, when it is
+// dropped; a failure it lets out is shown over window by the application
 // instead of crossing Qt's event loop.
 template <typename Handler>
-void RunHandler(Handler&& handler) noexcept {
+void RunHandler(QWidget* window, Handler&& handler) noexcept {
+  if (HandlersHeld::Holding()) return;
   try {
     std::forward<Handler>(handler)();
   } catch (const std::exception& failure) {
-    ReportFailure(failure.what());
+    ReportFailure(window, failure.what());
   } catch (...) {
-    ReportFailure("Unknown failure");
+    ReportFailure(window, "Unknown failure");
   }
 }
 
-// A slot that runs object->handler() through RunHandler.
+// A slot that runs object->handler() through RunHandler, in object's window.
 template <typename Object>
 auto Handler(Object* object, void (Object::*handler)()) {
-  return [object, handler] { RunHandler([&] { (object->*handler)(); }); };
+  return [object, handler] { RunHandler(object->window(), [&] { (object->*handler)(); }); };
 }

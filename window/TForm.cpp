@@ -5,16 +5,16 @@
 #include <QVariant>
 #include <QWindow>
 
-#include "WindowAccessibility.h"
-
-TForm::TForm(QWidget* parent) : QWidget(parent) { InstallWindowAccessibility(); }
+TForm::TForm(QWidget* parent) : QWidget(parent) {}
 
 void TForm::PaintNow() {
   repaint();
   // Qt's repaint() of the window leaves out the controls that paint
   // themselves opaquely, the whole client area among them, unless they wait
-  // for a repaint of their own, and shows only what it painted. The rest is
-  // already right in the backing store and goes to the screen from there.
+  // for a repaint of their own, and shows only what it painted
+  // (QWidgetRepaintManager::paintAndFlush, DontDrawOpaqueChildren; 6.4.2
+  // and 6.8.2). The rest is already right in the backing store and goes to
+  // the screen from there.
   QBackingStore* store = backingStore();
   QWindow* handle = windowHandle();
   if (store && handle && handle->isExposed()) store->flush(QRegion(rect()), handle);

@@ -8,8 +8,6 @@
 #include <QScopedValueRollback>
 #include <QUrl>
 
-#include <cstdlib>
-#include <memory>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
@@ -21,6 +19,7 @@
 #include "ViewState.h"
 #include "WheelToScrollBars.h"
 #include "WidthText.h"
+#include "WindowAccessibility.h"
 #include "ui_Unit1.h"
 
 namespace {
@@ -66,22 +65,6 @@ std::optional<QString> DroppedFile(QDropEvent& event) {
   return urls.constFirst().toLocalFile();
 }
 
-// A frame whose pixels start on a 64-byte cache line, and so does every row
-// of 512 bytes, so that the frame loop's vector stores never straddle two
-// lines (the allocator promises only 16 bytes).
-QImage CacheAlignedFrame() {
-  constexpr std::size_t kLine = 64;
-  constexpr qsizetype kRowBytes = viewer::kFrameSize * 2;
-  constexpr std::size_t kBytes = std::size_t{kRowBytes} * viewer::kFrameSize;
-  void* block = std::malloc(kBytes + kLine);
-  if (!block) return {};  // a null bitmap, which the redraw refuses
-  void* pixels = block;
-  std::size_t space = kBytes + kLine;
-  std::align(kLine, kBytes, pixels, space);
-  return QImage(static_cast<uchar*>(pixels), viewer::kFrameSize, viewer::kFrameSize, kRowBytes,
-                QImage::Format_RGB16, [](void* pixelBlock) { std::free(pixelBlock); }, block);
-}
-
 // The offset label's captions are "0x" and eight hex digits, so none is
 // wider than "0x" and eight of the widest digit, whichever that is.
 QStringList WidestOffsetLabels() {
@@ -95,6 +78,7 @@ QStringList WidestOffsetLabels() {
 }  // namespace
 
 TForm1::TForm1(QWidget* parent) : TForm(parent) {
+  InstallWindowAccessibility();
   Ui::TForm1 layout;
   layout.setupUi(this);
   Image1 = layout.Image1;
@@ -123,7 +107,7 @@ TForm1::TForm1(QWidget* parent) : TForm(parent) {
 }
 
 void TForm1::FormCreate() {
-  QImage frame = CacheAlignedFrame();
+  QImage frame(viewer::kFrameSize, viewer::kFrameSize, QImage::Format_RGB16);
   frame.fill(viewer::kWhitePixel);
   Image1->SetBitmap(std::move(frame));
   Offset = viewer::kInitialOffset;
@@ -212,7 +196,7 @@ void TForm1::dropEvent(QDropEvent* event) {
   // The drag ends first; the Open and any message box it shows come after,
   // so the program the file came from is not kept waiting.
   QMetaObject::invokeMethod(
-      this, [this, file = *path] { RunHandler([&] { OpenDroppedFile(file); }); },
+      this, [this, file = *path] { RunHandler(this, [&] { OpenDroppedFile(file); }); },
       Qt::QueuedConnection);
 }
 

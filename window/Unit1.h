@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "Controls.h"
+#include "Picture.h"
 #include "Loading.h"
 #include "PixelReadout.h"
 #include "ReadProgressDialog.h"

@@ -1,20 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <optional>
-#include <stdexcept>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "Frame.h"
-#include "FrameKernels.h"
 #include "PlainFrame.h"
 #include "TestBytes.h"
 
 using testing_support::GuardedFrame;
 using testing_support::RandomBytes;
-using viewer::FrameKernel;
 using viewer::FrameSource;
 using viewer::kFrameSize;
 
@@ -57,45 +52,16 @@ TEST(OffsetLabel, IsEightUpperCaseHexDigits) {
   EXPECT_EQ(viewer::OffsetLabel(0xFFFFFFFEu), "0xFFFFFFFE");
 }
 
-// Draws the frame as the viewer does, or through one kernel of the loop.
-struct Drawing {
-  const char* name;
-  std::optional<FrameKernel> kernel;  // none: RenderFrame's own pick
-
-  void Draw(const FrameSource& source, GuardedFrame& frame) const {
-    if (kernel) {
-      viewer::RenderFrameWith(*kernel, source, frame);
-    } else {
-      viewer::RenderFrame(source, frame);
-    }
-  }
-  bool Runs() const { return !kernel || viewer::CanRun(*kernel); }
-};
-
-const Drawing kDrawings[] = {{"RenderFrame", std::nullopt},
-                             {"portable", FrameKernel::kPortable},
-                             {"AVX2", FrameKernel::kAvx2}};
-
 // Draws over a frame of background and compares every pixel with the
 // word-by-word model drawn over the same; the guards must stay untouched.
-::testing::AssertionResult DrawsLikeModel(const Drawing& drawing, const FrameSource& source,
+::testing::AssertionResult DrawsLikeModel(const FrameSource& source,
                                           std::uint16_t background = viewer::kWhitePixel) {
   GuardedFrame frame(background);
-  drawing.Draw(source, frame);
+  viewer::RenderFrame(source, frame);
   const std::string difference = testing_support::DifferenceFromModel(source, frame, background);
   if (difference.empty()) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << difference;
 }
-
-class DrawingTest : public ::testing::TestWithParam<Drawing> {
- protected:
-  void SetUp() override {
-    if (!GetParam().Runs()) GTEST_SKIP() << "this build or processor has no " << GetParam().name << " kernel";
-  }
-};
-
-void PrintTo(const Drawing& d, std::ostream* out) { *out << d.name; }
-std::string DrawingName(const ::testing::TestParamInfo<Drawing>& info) { return info.param.name; }
 
 struct FrameCase {
   const char* name;
@@ -107,22 +73,16 @@ struct FrameCase {
 
 void PrintTo(const FrameCase& c, std::ostream* out) { *out << c.name; }
 
-class RenderFrameTest : public ::testing::TestWithParam<std::tuple<Drawing, FrameCase>> {
- protected:
-  void SetUp() override {
-    const Drawing& drawing = std::get<0>(GetParam());
-    if (!drawing.Runs()) GTEST_SKIP() << "this build or processor has no " << drawing.name << " kernel";
-  }
-};
+class RenderFrameTest : public ::testing::TestWithParam<FrameCase> {};
 
-// Every case is drawn over a white frame by the viewer and by each kernel
-// of the loop, and compared, pixel by pixel, with the word-by-word model.
+// Every case is drawn over a white frame and compared, pixel by pixel,
+// with the word-by-word model.
 TEST_P(RenderFrameTest, MatchesWordByWordModel) {
-  const auto& [drawing, c] = GetParam();
+  const FrameCase& c = GetParam();
   const auto bytes = RandomBytes(c.dataSize, 7);
   const FrameSource source{c.dataSize ? bytes.data() : nullptr,
                            {static_cast<std::uint32_t>(c.dataSize), c.offset, c.rowWidth, c.fineShift}};
-  EXPECT_TRUE(DrawsLikeModel(drawing, source));
+  EXPECT_TRUE(DrawsLikeModel(source));
 }
 
 const FrameCase kFrameCases[] = {
@@ -148,22 +108,18 @@ const FrameCase kFrameCases[] = {
     FrameCase{"width_100000", 0x40000, 0, 100000, 0},
     FrameCase{"width_max", 0x40000, 0, 0x7FFFFFFF, 5}};
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RenderFrameTest,
-    ::testing::Combine(::testing::ValuesIn(kDrawings), ::testing::ValuesIn(kFrameCases)),
-    [](const auto& test) {
-      return std::string(std::get<0>(test.param).name) + "_" + std::get<1>(test.param).name;
-    });
+INSTANTIATE_TEST_SUITE_P(Cases, RenderFrameTest, ::testing::ValuesIn(kFrameCases),
+                         [](const auto& test) { return std::string(test.param.name); });
 
-// Every 16-bit word, through each kernel: pixel (x, y) holds word y * 256 + x.
-TEST_P(DrawingTest, ConvertsEveryWord) {
+// Every 16-bit word: pixel (x, y) holds word y * 256 + x.
+TEST(RenderFrame, ConvertsEveryWord) {
   std::vector<std::uint8_t> bytes(2 * 0x10000);
   for (std::size_t word = 0; word < 0x10000; ++word) {
     bytes[2 * word] = static_cast<std::uint8_t>(word);
     bytes[2 * word + 1] = static_cast<std::uint8_t>(word >> 8);
   }
   GuardedFrame frame;
-  GetParam().Draw({bytes.data(), {static_cast<std::uint32_t>(bytes.size()), 0, 256, 0}}, frame);
+  viewer::RenderFrame({bytes.data(), {static_cast<std::uint32_t>(bytes.size()), 0, 256, 0}}, frame);
   for (int y = 0; y < kFrameSize; ++y) {
     for (int x = 0; x < kFrameSize; ++x) {
       const auto word = static_cast<std::uint16_t>(y * kFrameSize + x);
@@ -177,7 +133,7 @@ TEST_P(DrawingTest, ConvertsEveryWord) {
 // that start at every 2-byte position of a line (the frame's stride is
 // odd), with the source at either half of a page, must give the model's
 // frame.
-TEST_P(DrawingTest, MatchesModelAtEveryAlignmentAndRunLength) {
+TEST(RenderFrame, MatchesModelAtEveryAlignmentAndRunLength) {
   // From a page boundary, so the two halves of a page are known apart.
   constexpr std::size_t kPage = 4096;
   const auto bytes = RandomBytes(0x40000 + kPage, 11);
@@ -188,7 +144,7 @@ TEST_P(DrawingTest, MatchesModelAtEveryAlignmentAndRunLength) {
   for (std::uint32_t offset : {0u, 1u, 2u, 3u, 62u, 63u, 2048u, 2049u, 2050u, 2110u}) {
     for (std::int32_t width : widths) {
       const FrameSource source{bytes.data() + skip, {0x40000, offset, width, 0}};
-      ASSERT_TRUE(DrawsLikeModel(GetParam(), source, 0x1234)) << "offset " << offset << ", width " << width;
+      ASSERT_TRUE(DrawsLikeModel(source, 0x1234)) << "offset " << offset << ", width " << width;
     }
   }
 }
@@ -196,7 +152,7 @@ TEST_P(DrawingTest, MatchesModelAtEveryAlignmentAndRunLength) {
 // A run that ends at the end of the data, at every length up to a row and
 // beyond, with the last byte alone or not: the block is exactly that large,
 // so the sanitizers catch any read past it.
-TEST_P(DrawingTest, RunsEndingAtTheEndOfTheData) {
+TEST(RenderFrame, RunsEndingAtTheEndOfTheData) {
   std::vector<std::size_t> lengths;
   for (std::size_t n = 0; n <= 100; ++n) lengths.push_back(n);
   for (std::size_t n : {127, 128, 129, 191, 192, 193, 255, 256, 257, 300}) lengths.push_back(n);
@@ -205,22 +161,10 @@ TEST_P(DrawingTest, RunsEndingAtTheEndOfTheData) {
       for (std::size_t lone : {0, 1}) {
         const auto bytes = RandomBytes(offset + 2 * words + lone, static_cast<unsigned>(words));
         const FrameSource source{bytes.data(), {static_cast<std::uint32_t>(bytes.size()), offset, 256, 0}};
-        ASSERT_TRUE(DrawsLikeModel(GetParam(), source))
+        ASSERT_TRUE(DrawsLikeModel(source))
             << "offset " << offset << ", " << words << " words" << (lone ? " and a byte" : "");
       }
     }
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(Kernels, DrawingTest, ::testing::ValuesIn(kDrawings), DrawingName);
-
-TEST(FrameKernels, TheBestIsOneThatRunsAndOthersAreRefused) {
-  EXPECT_TRUE(viewer::CanRun(viewer::BestFrameKernel())) << viewer::NameOf(viewer::BestFrameKernel());
-  for (FrameKernel kernel : {FrameKernel::kAvx2}) {
-    if (viewer::CanRun(kernel)) continue;
-    GuardedFrame frame;
-    EXPECT_THROW(viewer::RenderFrameWith(kernel, {nullptr, {0, 0, 240, 0}}, frame), std::invalid_argument);
-    EXPECT_TRUE(frame.rowsAsked.empty());
   }
 }
 

@@ -9,6 +9,9 @@
 
 namespace testing_support {
 
+// What the picture's description says while the readout tells no pixel.
+inline constexpr const char* kPictureAsAWhole = "The file's words drawn as colours, row after row";
+
 // The readout of the word at byte position of bytes (the whole block as
 // loaded): its position and colour, or that it lies past the end.
 inline std::string ReadoutOf(std::uint32_t position, const std::vector<std::uint8_t>& bytes) {

@@ -17,8 +17,6 @@
 #include <fstream>
 #include <vector>
 
-#include "DisplayConversion.h"
-#include "Frame.h"
 #include "ReadoutText.h"
 
 namespace testing_support {
@@ -57,13 +55,28 @@ bool WaitUntil(Condition condition, int milliseconds = 15000) {
   return true;
 }
 
+// The colour a screen of 32 bits shows for a 15-bit word of the file,
+// worked out from the word alone, not through the program's own
+// conversions: red in bits 0-4, green in 5-9, blue in 10-14, each widened
+// to 8 bits as the picture's 5-6-5 pixels show (their top bits repeated
+// below them); green has six bits there, the lowest of them 0.
+constexpr QRgb ScreenColour(std::uint16_t word) {
+  const unsigned red = word & 31u, green = (word >> 5 & 31u) << 1, blue = word >> 10 & 31u;
+  return qRgb(static_cast<int>(red << 3 | red >> 2), static_cast<int>(green << 2 | green >> 4),
+              static_cast<int>(blue << 3 | blue >> 2));
+}
+// A column that no redraw has written yet: white.
+inline constexpr QRgb kScreenWhite = 0xFFFFFFFF;
+// A word past the end of the data: the fill word 0xFFFF, almost white.
+inline constexpr QRgb kScreenFill = ScreenColour(0xFFFF);
+
 // With 240 words a row and the picture starting at word first of the file,
 // word first + i is at column i % 240 of row i / 240; the columns right of
 // them stay white. bytes reach past the frame.
 inline QRgb ExpectedAt(const std::vector<std::uint8_t>& bytes, int x, int y, std::size_t first) {
-  if (x >= 240) return Rgb16ToRgb32(viewer::kWhitePixel);
+  if (x >= 240) return kScreenWhite;
   const std::size_t at = 2 * (static_cast<std::size_t>(y) * 240 + static_cast<std::size_t>(x) + first);
-  return Rgb16ToRgb32(viewer::ConvertWord(static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8)));
+  return ScreenColour(static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8));
 }
 
 // Whether picture, read from the screen, is the 256 x 256 frame of bytes

@@ -48,7 +48,7 @@ class ProgramOnWayland : public ::testing::Test {
     ASSERT_TRUE(WaitUntil([&] { return (form = Shown("Form1")).has_value(); })) << "no window came up";
     origin = form->content.topLeft();
     // Clicks are lost until the window has painted itself once.
-    const QRgb white = Rgb16ToRgb32(viewer::kWhitePixel);
+    const QRgb white = testing_support::kScreenWhite;
     ASSERT_TRUE(WaitUntil([&] { return Picture().pixel(128, 128) == white; })) << "never painted";
   }
 
@@ -161,7 +161,7 @@ TEST_F(ProgramOnWayland, RestingOnAPixelShowsItsPositionAndColour) {
 }
 
 constexpr QPoint kOffTheWindow{20, 20};  // on the screen, left of and above the window
-constexpr const char* kPictureAsAWhole = "The file's words drawn as colours, row after row";
+using testing_support::kPictureAsAWhole;
 
 struct Arrival {
   const char* name;

@@ -32,6 +32,13 @@ inline Step Open(Step::Press press, Step::Answer answer, std::uint32_t size = 0,
   return s;
 }
 
+inline Step Draw(Step::Press press) {
+  Step s;
+  s.act = Step::Act::Draw;
+  s.press = press;
+  return s;
+}
+
 }  // namespace found_steps
 
 inline std::vector<FoundFault> FoundFaults() {
@@ -46,6 +53,12 @@ inline std::vector<FoundFault> FoundFaults() {
       {"KeyboardBackAfterTheFailure",
        "X11 with no window manager: the same once a failure's box had gone",
        {Open(Press::Click, Answer::Missing)}},
+      {"ReadoutWhereThePointerRestsAfterADialogOpenedByKey",
+       "X11 under openbox at 1.5, Wayland and Windows: once a dialog opened with a key had gone, the readout "
+       "told the pixel beside the one under the resting pointer (X11, by where the window was placed), or none",
+       {Draw(Press::Click), Open(Press::Click, Answer::File, 317704, 381547, {QPoint(189, 255)}),
+        Open(Press::Enter, Answer::Missing, 0, 0, {QPoint(189, 255), QPoint(188, 254)}),
+        Open(Press::Enter, Answer::Missing, 0, 0, {QPoint(188, 254)})}},
   };
 }
 

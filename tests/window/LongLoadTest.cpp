@@ -9,10 +9,13 @@
 #include <QPushButton>
 #include <QAccessible>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include "FailedLoads.h"
+#include "ReadoutText.h"
 #include "SparseFile.h"
+#include "TApplication.h"
 #include "TempDir.h"
 #include "WindowHelpers.h"
 
@@ -278,6 +281,35 @@ TEST_F(LongLoadTest, InputToTheWindowDuringTheLoadRunsNoHandler) {
   EXPECT_EQ(form->LoadedSize(), kFileSize);
 }
 
+// A timer that comes due while the file is read, as a future one of the
+// window's might, runs no handler then or later: RunHandler holds every
+// handler back inside a load. Once the load is over, the same slot runs.
+TEST_F(LongLoadTest, ATimerThatFiresDuringTheLoadRunsNoHandler) {
+  QTimer timer;
+  timer.setSingleShot(true);
+  int fired = 0;
+  const auto draw = Handler(form.get(), &TForm1::Button2Click);
+  QObject::connect(&timer, &QTimer::timeout, form.get(), [&] {
+    ++fired;
+    draw();
+  });
+  std::vector<int> firedDuringLoad;
+  during = [&](int reading) {
+    if (reading == 1) timer.start(0);  // due at once, taken once the progress shows
+    firedDuringLoad.push_back(fired);
+  };
+  Open(dir.Write("data.bin", CountingBytes(kFileSize)));
+
+  EXPECT_EQ(firedDuringLoad, (std::vector<int>{0, 0, 0, 0, 1, 1, 1})) << "the timer did not fire in the load";
+  EXPECT_EQ(form->Label1->text().toStdString(), "Label1") << "Draw ran inside the load";
+  EXPECT_EQ(form->LoadedSize(), kFileSize);
+  ASSERT_TRUE(EveryPostedEventDelivered());
+  EXPECT_EQ(form->Label1->text().toStdString(), "Label1") << "Draw ran after the load";
+  timer.start(0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return fired == 2; })) << "the timer did not fire again";
+  EXPECT_EQ(form->Label1->text().toStdString(), "0x00000000") << "Draw did not run once the load was over";
+}
+
 // Keys, the wheel, a dropped file and the pointer on the picture while the
 // progress shows, through the window system as a user's: the control that
 // had the focus (Open File, as it was clicked) takes no key, no bar moves,
@@ -308,7 +340,7 @@ TEST_F(LongLoadTest, KeysTheWheelAndADropDuringTheLoadRunNoHandler) {
       QTest::mouseMove(window, onPicture + QPoint(1, 0));
       // The readout tells a pixel at once, as the pointer comes.
       pictureTold = QAccessible::queryAccessibleInterface(form->Image1)->text(QAccessible::Description) !=
-                    form->Image1->accessibleDescription();
+                    QLatin1String(kPictureAsAWhole);
     }
     dialogsDuringLoad.push_back(dialogsRun);
   };

@@ -1,7 +1,7 @@
 // How a walk of the window in the tests' own process gives its input: QTest's
 // events handed to the window as the window system hands them (on Qt's
 // offscreen platform, with the Open dialog answered through the window's
-// own hook), or the system's real input queue and dialog (tests/windows).
+// own hook), or the system's real input queue and dialog (tests/win32).
 #pragma once
 
 #include <QClipboard>

@@ -21,7 +21,6 @@
 #include <ostream>
 #include <string>
 
-#include "DisplayConversion.h"
 #include "PlainFrame.h"
 #include "ScrollBarParts.h"
 #include "Unit1.h"
@@ -142,13 +141,17 @@ inline Pixels WhiteFrame() {
 }
 
 // Where a picture read back from the screen differs from frame widened to
-// 32 bits, said in words; empty when it shows the frame exactly.
+// 32 bits by Qt's own conversion, said in words; empty when it shows the
+// frame exactly.
 inline std::string ScreenDifference(const QImage& shown, const Pixels& frame) {
   const QImage picture = shown.convertToFormat(QImage::Format_RGB32);
   if (picture.size() != QSize(viewer::kFrameSize, viewer::kFrameSize)) return "not 256 x 256";
+  const QImage widened = QImage(reinterpret_cast<const uchar*>(frame.data()), viewer::kFrameSize,
+                                viewer::kFrameSize, 2 * viewer::kFrameSize, QImage::Format_RGB16)
+                             .convertToFormat(QImage::Format_RGB32);
   for (int y = 0; y < viewer::kFrameSize; ++y) {
     for (int x = 0; x < viewer::kFrameSize; ++x) {
-      const QRgb expected = Rgb16ToRgb32(frame[static_cast<std::size_t>(y * viewer::kFrameSize + x)]);
+      const QRgb expected = widened.pixel(x, y);
       if (picture.pixel(x, y) != expected) {
         return QString("pixel %1,%2 is #%3, not #%4")
             .arg(x).arg(y).arg(picture.pixel(x, y), 8, 16).arg(expected, 8, 16).toStdString();

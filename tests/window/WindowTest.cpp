@@ -13,9 +13,12 @@
 
 #include "ViewState.h"
 #include "DisplayConversion.h"
+#include "NearestPixel.h"
 #include "TApplication.h"
 #include "FailedLoads.h"
+#include "ScreenChecks.h"
 #include "TempDir.h"
+#include "TestBytes.h"
 #include "WindowHelpers.h"
 
 using namespace testing_support;
@@ -157,17 +160,12 @@ TEST_F(WindowTest, OpenThenDrawShowsTheFileWordByWord) {
   EXPECT_EQ(ScreenDifference(form->Image1->grab().toImage(), expected), "");
 }
 
-// The frame is drawn in place into the bitmap's own rows, and each row
-// starts on a 64-byte cache line, so the vector stores never straddle two.
-TEST_F(WindowTest, FrameIsDrawnInPlaceIntoRowsThatStartOnCacheLines) {
+// The frame is drawn in place into the bitmap's own rows.
+TEST_F(WindowTest, FrameIsDrawnInPlaceIntoTheBitmap) {
   const uchar* const pixels = form->Image1->Bitmap().constBits();
   Open(dir.Write("data.bin", CountingBytes(0x40000)));
   Draw();
-  const QImage& bitmap = form->Image1->Bitmap();
-  EXPECT_EQ(bitmap.constBits(), pixels) << "the frame was copied";
-  for (int y = 0; y < bitmap.height(); ++y) {
-    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(bitmap.constScanLine(y)) % 64, 0u) << "row " << y;
-  }
+  EXPECT_EQ(form->Image1->Bitmap().constBits(), pixels) << "the frame was copied";
   EXPECT_EQ(BitmapPixels(*form), Expected(WhiteFrame()));
 }
 
@@ -292,6 +290,34 @@ TEST_F(WindowTest, EveryMoveLeavesTheBarAsAWholePaintShowsIt) {
                     Qt::NoScrollPhase, false);
   QApplication::sendEvent(bar, &notch);
   expectWhole("a notch of the wheel");
+}
+
+// The picture as the window's backing store holds it at the window's own
+// scale: every device pixel shows the colour of the pixel NearestPixel
+// names for it, which the readout tells, and the window's own colour
+// where it names none. (Run again at scale 1.5 and 2.)
+TEST_F(WindowTest, PictureOnScreenShowsTheNearestPixelAtEveryDevicePixel) {
+  Open(dir.Write("data.bin", RandomBytes(0x40000, 3)));
+  Draw();
+  QCoreApplication::processEvents();
+  const auto* store = dynamic_cast<const QImage*>(form->backingStore()->paintDevice());
+  ASSERT_NE(store, nullptr) << "the window has no backing store of pixels";
+  const double scale = form->devicePixelRatio();
+  const QPointF origin = QPointF(form->Image1->mapTo(form.get(), QPoint(0, 0))) * scale;
+  const QImage colours = form->Image1->Bitmap().convertToFormat(QImage::Format_RGB32);
+  const QRgb window = form->palette().color(QPalette::Window).rgb();
+  const QRect around = QRect(origin.toPoint(), QSize(256, 256) * scale).adjusted(-3, -3, 3, 3);
+  int named = 0;
+  for (int y = around.top(); y <= around.bottom(); ++y) {
+    for (int x = around.left(); x <= around.right(); ++x) {
+      const std::optional<QPoint> pixel = NearestPixel({x, y}, origin, scale, {256, 256});
+      const QRgb shown = store->pixel(x, y) | 0xFF000000;
+      ASSERT_EQ(shown, pixel ? colours.pixel(*pixel) : window)
+          << "device pixel " << x << "," << y << " at scale " << scale;
+      named += pixel.has_value();
+    }
+  }
+  EXPECT_EQ(named, qRound(256 * scale) * qRound(256 * scale));
 }
 
 TEST_F(WindowTest, WidthCommitsWhenDrawIsPressedAndKeepsTheOffset) {
@@ -501,6 +527,25 @@ TEST_F(WindowTest, ControlsCarryAccessibleNames) {
   QAccessibleInterface* button = QAccessible::queryAccessibleInterface(form->Button1);
   ASSERT_NE(button, nullptr);
   EXPECT_EQ(button->text(QAccessible::Name), "Open File");
+}
+
+// The program tests' own colour of a word on the screen (ScreenChecks.h)
+// is Qt's widening of the word's 5-6-5 pixel, built here from the word's
+// fields by hand: red at the top, green's five bits at the top of six,
+// blue at the bottom.
+TEST(ScreenColour, IsQtsWideningOfTheWordsFiveSixFivePixel) {
+  QImage pixels(256, 128, QImage::Format_RGB16);
+  for (unsigned word = 0; word < 0x8000; ++word) {
+    const unsigned red = word & 31, green = word >> 5 & 31, blue = word >> 10 & 31;
+    reinterpret_cast<std::uint16_t*>(pixels.scanLine(static_cast<int>(word / 256)))[word % 256] =
+        static_cast<std::uint16_t>(red << 11 | green << 6 | blue);
+  }
+  const QImage qt = pixels.convertToFormat(QImage::Format_RGB32);
+  for (unsigned word = 0; word < 0x8000; ++word) {
+    const QRgb expected = qt.pixel(static_cast<int>(word % 256), static_cast<int>(word / 256));
+    ASSERT_EQ(ScreenColour(static_cast<std::uint16_t>(word)), expected) << std::hex << word;
+    ASSERT_EQ(ScreenColour(static_cast<std::uint16_t>(word | 0x8000)), expected) << "bit 15 " << std::hex << word;
+  }
 }
 
 TEST(DisplayConversion, MatchesQtForEveryPixelValue) {

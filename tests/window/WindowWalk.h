@@ -295,6 +295,10 @@ class WindowWalk {
       }
       const std::string named = offered.empty() ? "" : Utf8(PathFromUtf8(offered).filename());
       if (shown != named) problems_ += "the dialog offered " + Quoted(shown) + ", the model " + Quoted(named) + "; ";
+      // A path is typed into the name box, clicked first: the pointer is
+      // where the box was, over the picture or not, and goes back onto the
+      // label, as a hand goes back to the window.
+      if (path) MovePointer(form_->Label1, form_->Label1->rect().center());
       expectedBox = OpenOnModel(model_, s, path.value_or(""), bytes, kNoSuchFile);
       if (s.answer == Step::Answer::File) CompareLoadedBytes();
       return true;

@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "DisplayConversion.h"
 #include "Frame.h"
 #include "RunTool.h"
 #include "ScreenChecks.h"
@@ -51,7 +50,7 @@ QImage Screen() {
 // white pixels whose left and upper neighbours are not white, as the
 // window shows it before anything is drawn.
 std::optional<QPoint> WhitePicture(const QImage& screen) {
-  const QRgb white = Rgb16ToRgb32(viewer::kWhitePixel);
+  const QRgb white = testing_support::kScreenWhite;
   const auto whiteRun = [&](int x, int y, int dx, int dy) {
     for (int i = 0; i < 256; ++i) {
       if (screen.pixel(x + i * dx, y + i * dy) != white) return false;

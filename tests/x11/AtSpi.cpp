@@ -77,6 +77,18 @@ QList<AtSpi::Node> AtSpi::Children(const Node& node) {
   return children;
 }
 
+QList<AtSpi::Node> AtSpi::UnderLayers(const Node& node, int depth) {
+  QList<Node> met;
+  for (const Node& child : Children(node)) {
+    if (depth < 6 && RoleName(child) == QLatin1String("filler")) {
+      met << UnderLayers(child, depth + 1);
+    } else {
+      met << child;
+    }
+  }
+  return met;
+}
+
 QString AtSpi::Contents(const Node& node) {
   QDBusMessage call = QDBusMessage::createMethodCall(node.service, node.path,
                                                      QStringLiteral("org.a11y.atspi.Text"),

@@ -42,6 +42,10 @@ class AtSpi {
   QString RoleName(const Node& node);
   QString Name(const Node& node) { return Text(node, "Name"); }
   QList<Node> Children(const Node& node);
+  // What a screen reader meets under node: its children, and in place of
+  // each filler (an unnamed layer, as Qt's scrolling puts in) what that
+  // holds, to a depth of a few layers.
+  QList<Node> UnderLayers(const Node& node, int depth = 0);
   // The accessible that node gives as its parent; nothing at the top.
   std::optional<Node> Parent(const Node& node);
 

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -30,7 +31,6 @@
 #include <vector>
 
 #include "AtSpi.h"
-#include "DisplayConversion.h"
 #include "Frame.h"
 #include "Openbox.h"
 #include "ReadoutText.h"
@@ -43,6 +43,7 @@
 using testing_support::CountingBytes;
 using testing_support::ReadoutProbes;
 using testing_support::ExpectedAt;
+using testing_support::kPictureAsAWhole;
 using testing_support::Readout;
 using testing_support::ReadoutOf;
 using testing_support::TempDir;
@@ -50,7 +51,6 @@ using testing_support::WaitUntil;
 
 namespace {
 
-constexpr const char* kPictureAsAWholeOnX11 = "The file's words drawn as colours, row after row";
 
 // Runs xdotool and returns what it printed, nothing where it failed.
 QString XDoTool(const QStringList& arguments) {
@@ -116,7 +116,7 @@ class Program : public ::testing::Test {
   void ShowTheDialog(QStringList& before) {
     // Clicks are lost until the window has painted itself once.
     if (!painted) {
-      const QRgb white = Rgb16ToRgb32(viewer::kWhitePixel);
+      const QRgb white = testing_support::kScreenWhite;
       ASSERT_TRUE(WaitUntil([&] { return Picture().pixel(128, 128) == white; })) << "never painted";
       painted = true;
     }
@@ -412,7 +412,7 @@ TEST_F(ProgramReadingSlowly, EscapeCancelsTheLoadAndLeavesNoData) {
   XDoTool({"key", "Escape"});
   ASSERT_TRUE(WaitUntil([&] { return !VisibleWindows().contains(progress); }, 10000))
       << "the progress stayed and the read went on";
-  const QRgb fill = Rgb16ToRgb32(viewer::kFillPixel);
+  const QRgb fill = testing_support::kScreenFill;
   EXPECT_TRUE(DrawAndWaitFor([&] { return Picture().pixel(0, 0) == fill; })) << "not drawn without data";
   EXPECT_EQ(viewer.state(), QProcess::Running);
 }
@@ -467,7 +467,7 @@ TEST_P(ProgramOnSession, WritesNoFileAndLeavesNothingRunning) {
   XDoTool({"key", "Escape"});
   ASSERT_TRUE(WaitUntil([&] { return NewWindow(before).isEmpty(); })) << "the dialog stayed";
   // Once Draw shows the fill colour, the Open that ran the dialog is over.
-  const QRgb fill = Rgb16ToRgb32(viewer::kFillPixel);
+  const QRgb fill = testing_support::kScreenFill;
   ASSERT_TRUE(DrawAndWaitFor([&] { return Picture().pixel(0, 0) == fill; }))
       << "the screen never showed the fill colour";
   viewer.terminate();
@@ -520,7 +520,7 @@ TEST_F(Program, PointingAtAPixelShowsItsPositionAndColourInATooltipThatFollows) 
   // ...and goes when the pointer leaves the picture.
   MoveTo({8 + 100, 296 + 6});  // over the label
   EXPECT_TRUE(WaitUntil([&] { return !tip().has_value(); }, 5000)) << "the tooltip stayed";
-  EXPECT_EQ(picture()->description.toStdString(), "The file's words drawn as colours, row after row");
+  EXPECT_EQ(picture()->description.toStdString(), kPictureAsAWhole);
 }
 
 // A pointer that comes to the picture with no move of its own rests there
@@ -554,7 +554,7 @@ TEST_P(ArrivalOnX11, APointerThatArrivesWithoutAMoveGetsTheReadout) {
     ASSERT_EQ(Description(), expected);
   }
   MoveToScreen(elsewhere);
-  ASSERT_TRUE(WaitUntil([&] { return Description() == kPictureAsAWholeOnX11; }, 5000)) << Description();
+  ASSERT_TRUE(WaitUntil([&] { return Description() == kPictureAsAWhole; }, 5000)) << Description();
   ASSERT_TRUE(WaitUntil([&] { return !tip().has_value(); }, 5000)) << "the tooltip stayed";
 
   if (windowMoves) {
@@ -578,7 +578,7 @@ INSTANTIATE_TEST_SUITE_P(Arrivals, ArrivalOnX11, ::testing::Bool(), [](const aut
 TEST_F(Program, WheelOverThePictureMovesTheCoarseBarAndTakesNoWidth) {
   AtSpi screenReader;
   ASSERT_TRUE(screenReader.Connect()) << "no accessibility bus";
-  const QRgb white = Rgb16ToRgb32(viewer::kWhitePixel);
+  const QRgb white = testing_support::kScreenWhite;
   ASSERT_TRUE(WaitUntil([&] { return Picture().pixel(128, 128) == white; })) << "never painted";
   Click({312 + 50, 112 + 10});  // into the width field, after its text
   XDoTool({"key", "End"});
@@ -592,10 +592,13 @@ TEST_F(Program, WheelOverThePictureMovesTheCoarseBarAndTakesNoWidth) {
 }
 
 // A screen reader meets the window as a frame named by its caption, with
-// every control straight under it, no empty layer between; walking up from
-// any control leads back to that frame. Where the window is made smaller
-// than its controls, the scroll bars it shows join them.
-TEST_F(Program, ScreenReaderMeetsTheControlsStraightUnderAFrameNamedForm1) {
+// every control under it, in Qt's own tree: between them only the unnamed
+// layers Qt's scrolling puts in (fillers), each of which lists what it
+// leads to, so that walking up from any control leads back to that frame,
+// and the control stands among its parent's children at every step. Where
+// the window is made smaller than its controls, the scroll bars it shows
+// join them.
+TEST_F(Program, ScreenReaderMeetsEveryControlUnderAFrameNamedForm1) {
   AtSpi screenReader;
   ASSERT_TRUE(screenReader.Connect()) << "no accessibility bus";
   std::optional<AtSpi::Found> frame;
@@ -606,36 +609,52 @@ TEST_F(Program, ScreenReaderMeetsTheControlsStraightUnderAFrameNamedForm1) {
   ASSERT_TRUE(top.has_value());
   EXPECT_EQ(screenReader.RoleName(*top).toStdString(), "application");
 
-  const auto under = [&] {
-    std::vector<std::string> met;
-    for (const AtSpi::Node& node : screenReader.Children(frame->node)) {
-      met.push_back((screenReader.RoleName(node) + " \"" + screenReader.Name(node) + "\"").toStdString());
+  // What a screen reader walking down from the frame meets, layers left
+  // out; and the layers it passes on the way, which are unnamed fillers.
+  std::vector<std::string> layers;
+  std::vector<AtSpi::Node> met;
+  const std::function<void(const AtSpi::Node&, int)> walk = [&](const AtSpi::Node& node, int depth) {
+    for (const AtSpi::Node& child : screenReader.Children(node)) {
+      if (screenReader.RoleName(child) == QLatin1String("filler") && depth < 6) {
+        layers.push_back((screenReader.RoleName(child) + " \"" + screenReader.Name(child) + "\"").toStdString());
+        walk(child, depth + 1);
+      } else {
+        met.push_back(child);
+      }
     }
-    return met;
   };
-  // From any control up: at most the one widget the controls stand on, and
-  // then the frame; the control stands at its own place among the children
-  // of each.
+  const auto under = [&] {
+    layers.clear();
+    met.clear();
+    walk(frame->node, 0);
+    std::vector<std::string> named;
+    for (const AtSpi::Node& node : met) {
+      named.push_back((screenReader.RoleName(node) + " \"" + screenReader.Name(node) + "\"").toStdString());
+    }
+    return named;
+  };
+  // From any control up to the frame: the control, and each layer on the
+  // way, stands among the children of its parent.
   const auto leadsToTheFrame = [&](const AtSpi::Node& control) {
     AtSpi::Node at = control;
-    for (int step = 0; step < 2; ++step) {
+    for (int step = 0; step < 8; ++step) {
       const auto parent = screenReader.Parent(at);
       if (!parent) return ::testing::AssertionFailure() << "no parent at step " << step;
-      const QList<AtSpi::Node> siblings = screenReader.Children(*parent);
-      if (!siblings.contains(control)) {
+      if (!screenReader.Children(*parent).contains(at)) {
         return ::testing::AssertionFailure() << "not among its parent's children at step " << step;
       }
       if (*parent == frame->node) return ::testing::AssertionSuccess();
       at = *parent;
     }
-    return ::testing::AssertionFailure() << "the frame is not reached in two steps";
+    return ::testing::AssertionFailure() << "the frame is not reached";
   };
   const std::vector<std::string> controls = {
       "graphic \"Picture\"",           "push button \"Open File\"", "push button \"Draw\"",
       "label \"Label1\"",              "scroll bar \"Coarse offset\"", "text \"Row width\"",
       "scroll bar \"Fine offset\""};
   EXPECT_EQ(under(), controls);
-  for (const AtSpi::Node& control : screenReader.Children(frame->node)) {
+  for (const std::string& layer : layers) EXPECT_EQ(layer, "filler \"\"") << "a layer is told as more than that";
+  for (const AtSpi::Node& control : std::vector<AtSpi::Node>(met)) {
     EXPECT_TRUE(leadsToTheFrame(control)) << screenReader.Name(control).toStdString();
   }
 
@@ -644,7 +663,7 @@ TEST_F(Program, ScreenReaderMeetsTheControlsStraightUnderAFrameNamedForm1) {
   withBars.insert(withBars.end(), {"scroll bar \"\"", "scroll bar \"\""});
   EXPECT_TRUE(WaitUntil([&] { return under() == withBars; }, 5000))
       << ::testing::PrintToString(under());
-  for (const AtSpi::Node& control : screenReader.Children(frame->node)) {
+  for (const AtSpi::Node& control : std::vector<AtSpi::Node>(met)) {
     EXPECT_TRUE(leadsToTheFrame(control)) << screenReader.RoleName(control).toStdString();
   }
 }
@@ -938,7 +957,6 @@ class ScaledProgram : public Program, public ::testing::WithParamInterface<doubl
   }
 };
 
-constexpr const char* kPictureAsAWhole = "The file's words drawn as colours, row after row";
 
 TEST_P(ScaledProgram, ReadoutNamesTheColourOnTheScreenPixelUnderThePointer) {
   const std::vector<std::uint8_t> bytes = testing_support::RandomBytes(0x20000, 14);
@@ -970,14 +988,14 @@ TEST_P(ScaledProgram, ReadoutNamesTheColourOnTheScreenPixelUnderThePointer) {
     ASSERT_TRUE(WaitUntil([&] { return (said = description()) != kPictureAsAWhole; }, 5000))
         << "no readout";
     const QRgb colour = shown.pixel(probe);
-    if (colour == Rgb16ToRgb32(viewer::kWhitePixel)) {
+    if (colour == testing_support::kScreenWhite) {
       EXPECT_EQ(said.toStdString(), "Not drawn yet");
       continue;
     }
     const auto match = readout.match(said);
     ASSERT_TRUE(match.hasMatch()) << said.toStdString();
     const auto word = static_cast<std::uint16_t>(match.captured(2).toUInt(nullptr, 16));
-    EXPECT_EQ(Rgb16ToRgb32(viewer::ConvertWord(word)), colour) << said.toStdString();
+    EXPECT_EQ(testing_support::ScreenColour(word), colour) << said.toStdString();
     const std::size_t position = match.captured(1).toULongLong(nullptr, 16);
     ASSERT_LT(position + 1, bytes.size());
     EXPECT_EQ((bytes[position] | bytes[position + 1] << 8) & 0x7FFF, word) << "the word at its position";

@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <sstream>
 
-#include "DisplayConversion.h"
 #include "FailedLoads.h"
 #include "ScreenChecks.h"
 #include "StepOnModel.h"
@@ -21,7 +20,6 @@ using namespace testing_support;
 
 namespace {
 
-constexpr const char* kPictureAsAWhole = "The file's words drawn as colours, row after row";
 // How long the program has to answer a step, and to show what the model
 // says after it: far beyond what a fast user waits, far below a hang.
 constexpr int kAnswerMs = 5000;
@@ -89,7 +87,7 @@ ProgramWalk::ProgramWalk(const TempDir& dir, Desktop& desktop, Options options)
   }
   // Clicks are lost until the window has painted itself once.
   if (!Await([&] { return desktop_.Grab(QRect(OnPicture({128, 128}), QSize(1, 1))).pixel(0, 0) ==
-                          Rgb16ToRgb32(viewer::kWhitePixel); }, 20000)) {
+                          testing_support::kScreenWhite; }, 20000)) {
     startTrouble_ = "the window never painted its picture";
     return;
   }
@@ -117,7 +115,7 @@ std::optional<ProgramWalk::Controls> ProgramWalk::FindControls() {
   Controls found;
   found.application = *application;
   int met = 0;
-  for (const AtSpi::Node& node : screenReader_.Children(frame->node)) {
+  for (const AtSpi::Node& node : screenReader_.UnderLayers(frame->node)) {
     const QString role = screenReader_.RoleName(node);
     const QString name = screenReader_.Name(node);
     const auto take = [&](AtSpi::Node& control, const char* wantedRole, const char* wantedName) {

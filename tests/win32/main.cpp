@@ -1,6 +1,6 @@
 // The program's tests on Windows itself: its window on the system's own
 // platform, driven through the system's input queue. Started as
-// `windows_tests --hold FILE`, it is instead another program that holds
+// `win32_tests --hold FILE`, it is instead another program that holds
 // FILE open for itself until its input ends.
 #include <gtest/gtest.h>
 

@@ -40,7 +40,6 @@
 #include <shobjidl.h>
 
 #include "ViewState.h"
-#include "DisplayConversion.h"
 #include "Frame.h"
 #include "ScreenChecks.h"
 #include "SystemFileDialog.h"
@@ -747,7 +746,7 @@ TEST_P(ScaledProgram, ReadoutNamesTheColourOnTheScreenPixelUnderThePointer) {
   const std::vector<QPoint> probes = ReadoutProbes(shown, scale);
   ASSERT_GE(probes.size(), 24u);
 
-  const QString whole = form->Image1->accessibleDescription();
+  const QString whole = QString::fromLatin1(testing_support::kPictureAsAWhole);
   const QPoint offPicture = OnScreen(form->Label1, {4, 4});
   const QPoint picture = OnScreen(form->Image1, {0, 0});
   const QRegularExpression readout("^0x([0-9A-F]{8}): colour 0x([0-9A-F]{4})");
@@ -755,11 +754,11 @@ TEST_P(ScaledProgram, ReadoutNamesTheColourOnTheScreenPixelUnderThePointer) {
   // against the colour there and the file's bytes; "" when nothing is.
   const auto misfit = [&](QPoint probe, const QString& said) -> std::string {
     const QRgb colour = shown.pixel(probe);
-    if (colour == Rgb16ToRgb32(viewer::kWhitePixel)) return said == "Not drawn yet" ? "" : said.toStdString();
+    if (colour == testing_support::kScreenWhite) return said == "Not drawn yet" ? "" : said.toStdString();
     const auto match = readout.match(said);
     if (!match.hasMatch()) return said.toStdString();
     const auto word = static_cast<std::uint16_t>(match.captured(2).toUInt(nullptr, 16));
-    if (Rgb16ToRgb32(viewer::ConvertWord(word)) != colour) return said.toStdString() + ": not the colour shown";
+    if (testing_support::ScreenColour(word) != colour) return said.toStdString() + ": not the colour shown";
     const std::size_t position = match.captured(1).toULongLong(nullptr, 16);
     if (position + 1 >= bytes.size() || ((bytes[position] | bytes[position + 1] << 8) & 0x7FFF) != word) {
       return said.toStdString() + ": not the file's word there";
