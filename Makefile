@@ -132,9 +132,10 @@ package-windows:
 # cores, which with the other steps stays inside CI's 90 min. On one core it
 # would not, and those steps say so and are left out. The walks come after
 # the Windows tests, so that the walk on Windows finds Qt for Windows; each
-# runs for CHECK_WALK_SECONDS there, two at a time on two cores: some 10
-# minutes for the eight. A walk that finds a fault not mended yet is
-# labelled known-fault and left out there until it is (none is now).
+# runs for CHECK_WALK_SECONDS there, two at a time on two cores. A walk
+# that finds a fault not mended yet is labelled known-fault and left out
+# there: now the two on Wayland, for a crash inside Qt's own Wayland
+# plugin (tests/wayland/CMakeLists.txt). Some 8 minutes go to the six left.
 CHECKS = test test-surroundings test-windows test-windows-gui walk sanitize fuzz package package-windows
 CHECK_WALK_SECONDS ?= 120
 check:
