@@ -4,15 +4,31 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <QWidget>
+#include <QtMath>
+
+#include "NearestPixel.h"
 
 WheelToScrollBars::WheelToScrollBars(QWidget* over, QScrollBar* vertical, QScrollBar* horizontal)
-    : QObject(over), vertical_(vertical), horizontal_(horizontal) {
+    : QObject(over), over_(over), vertical_(vertical), horizontal_(horizontal) {
   over->installEventFilter(this);
+  if (over->parentWidget()) over->parentWidget()->installEventFilter(this);
+}
+
+bool WheelToScrollBars::ShowsOver(const QWidget* around, const QWheelEvent& wheel) const {
+  const double scale = over_->devicePixelRatio();
+  const QPointF device = wheel.position() * scale;
+  const QPointF origin = QPointF(over_->mapTo(around, QPoint(0, 0))) * scale;
+  return NearestPixel(QPoint(qFloor(device.x()), qFloor(device.y())), origin, scale, over_->size()).has_value();
 }
 
 bool WheelToScrollBars::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::Wheel) return QObject::eventFilter(watched, event);
   const auto& wheel = *static_cast<QWheelEvent*>(event);
+  // The picture's own wheel that no bar took comes on here too, the same
+  // event at the same place on the screen.
+  if (watched == over_) handedOn_ = {event, wheel.globalPosition()};
+  const bool passedOn = watched != over_ && handedOn_.first == event && handedOn_.second == wheel.globalPosition();
+  if (passedOn || !ShowsOver(static_cast<QWidget*>(watched), wheel)) return false;
   const QPoint angle = wheel.angleDelta();
   bool taken = false;
   if (wheel.modifiers() & Qt::ShiftModifier) {

@@ -5,6 +5,9 @@
 #pragma once
 
 #include <QObject>
+#include <QPointF>
+
+#include <utility>
 
 class QScrollBar;
 class QWheelEvent;
@@ -20,10 +23,19 @@ class WheelToScrollBars : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // On a scaled display Qt picks the control for a wheel by whole logical
+  // pixels (QWidgetWindow::handleWheelEvent and QWidget::childAt; 6.4.2 and
+  // 6.8.2): the picture's last device pixels go to the control around it,
+  // and the one before its first to the picture. The wheel is the
+  // picture's wherever the screen shows the picture (NearestPixel.h).
+  bool ShowsOver(const QWidget* around, const QWheelEvent& wheel) const;
+
   // Hands on the given axes of wheel to bar; true when the bar took it.
   static bool HandOn(const QWheelEvent& wheel, Qt::Orientations axes,
                      Qt::KeyboardModifiers modifiers, QScrollBar* bar);
 
+  QWidget* over_;
+  std::pair<const QEvent*, QPointF> handedOn_;  // the last wheel over the picture itself
   QScrollBar* vertical_;
   QScrollBar* horizontal_;
 };

@@ -39,6 +39,16 @@ inline Step Draw(Step::Press press) {
   return s;
 }
 
+inline Step Wheel(Step::Over over, int notch, int events, QPoint pixel = {}) {
+  Step s;
+  s.act = Step::Act::Wheel;
+  s.over = over;
+  s.angle = QPoint(0, notch);
+  s.events = events;
+  s.pixel = pixel;
+  return s;
+}
+
 }  // namespace found_steps
 
 inline std::vector<FoundFault> FoundFaults() {
@@ -59,6 +69,10 @@ inline std::vector<FoundFault> FoundFaults() {
        {Draw(Press::Click), Open(Press::Click, Answer::File, 317704, 381547, {QPoint(189, 255)}),
         Open(Press::Enter, Answer::Missing, 0, 0, {QPoint(189, 255), QPoint(188, 254)}),
         Open(Press::Enter, Answer::Missing, 0, 0, {QPoint(188, 254)})}},
+      {"WheelOnThePicturesLastDevicePixels",
+       "Wayland at 1.5 on Debian 13 (Qt 6.8): the wheel on the last device pixels of the picture's last row "
+       "went to the control around it and moved no bar",
+       {Wheel(Step::Over::CoarseBar, -120, 3), Wheel(Step::Over::Picture, 120, 3, QPoint(164, 255))}},
   };
 }
 

@@ -320,6 +320,46 @@ TEST_F(WindowTest, PictureOnScreenShowsTheNearestPixelAtEveryDevicePixel) {
   EXPECT_EQ(named, qRound(256 * scale) * qRound(256 * scale));
 }
 
+// Where the screen shows the picture, the wheel moves the bars, and beside
+// it not: on a scaled display Qt gives the picture's last device pixels to
+// the control around it.
+TEST_F(WindowTest, PictureOnScreenTakesTheWheelWhereverItShows) {
+  std::vector<std::uint8_t> magenta(0x400000);
+  for (std::size_t i = 0; i < magenta.size(); i += 2) magenta[i] = 0x1F, magenta[i + 1] = 0x7C;
+  Open(dir.Write("data.bin", magenta));
+  Draw();
+  QCoreApplication::processEvents();
+  const auto* store = dynamic_cast<const QImage*>(form->backingStore()->paintDevice());
+  ASSERT_NE(store, nullptr) << "the window has no backing store of pixels";
+  const QImage screen = store->copy();  // as it is before any wheel
+  const double scale = form->devicePixelRatio();
+  const QRgb window = form->palette().color(QPalette::Window).rgb();
+  const QRect picture(QPointF(QPointF(form->Image1->mapTo(form.get(), QPoint(0, 0))) * scale).toPoint(),
+                      QSize(256, 256) * scale);
+  const int middleX = picture.center().x(), middleY = picture.center().y();
+  std::vector<QPoint> edges;
+  for (int d = -3; d <= 3; ++d) {
+    edges.insert(edges.end(), {{middleX, picture.top() + d}, {middleX, picture.bottom() + d},
+                               {picture.left() + d, middleY}, {picture.right() + d, middleY}});
+  }
+  int shown = 0;
+  for (const QPoint device : edges) {
+    form->ScrollBar1->setValue(100);
+    // Where a server puts the pointer on that device pixel: at its corner.
+    const QPointF at = QPointF(device) / scale;
+    QWheelEvent wheel(at, form->mapToGlobal(at), QPoint(), {0, -120}, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(form->windowHandle(), &wheel);
+    const bool onPicture = (screen.pixel(device) | 0xFF000000) != window;
+    shown += onPicture;
+    EXPECT_EQ(form->ScrollBar1->value() != 100, onPicture)
+        << "device pixel " << device.x() << "," << device.y() << " at scale " << scale
+        << (onPicture ? " shows the picture" : " shows none of it");
+  }
+  EXPECT_GT(shown, 0);
+  EXPECT_LT(shown, static_cast<int>(edges.size()));
+}
+
 TEST_F(WindowTest, WidthCommitsWhenDrawIsPressedAndKeepsTheOffset) {
   Open(dir.Write("data.bin", CountingBytes(0x40000)));
   form->ScrollBar1->setValue(1);
