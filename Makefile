@@ -135,7 +135,8 @@ package-windows:
 # runs for CHECK_WALK_SECONDS there, two at a time on two cores. A walk
 # that finds a fault not mended yet is labelled known-fault and left out
 # there: now the two on Wayland, for a crash inside Qt's own Wayland
-# plugin (tests/wayland/CMakeLists.txt). Some 8 minutes go to the six left.
+# plugin, and the two on Windows, for a hang under load not found yet
+# (tests/wayland, tests/win32). Some 6 minutes go to the five left.
 CHECKS = test test-surroundings test-windows test-windows-gui walk sanitize fuzz package package-windows
 CHECK_WALK_SECONDS ?= 120
 check:
