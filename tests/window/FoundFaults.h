@@ -16,6 +16,10 @@ struct FoundFault {
   const char* name;
   const char* found;  // where, and what went wrong
   std::vector<Step> steps;
+  // The walk on Windows types a path into the system's dialog after a
+  // click on its name box, which takes the pointer off the picture: a run
+  // that needs the pointer to stay through a typed path is not for it.
+  bool onWindows = true;
 };
 
 namespace found_steps {
@@ -64,11 +68,17 @@ inline std::vector<FoundFault> FoundFaults() {
        "X11 with no window manager: the same once a failure's box had gone",
        {Open(Press::Click, Answer::Missing)}},
       {"ReadoutWhereThePointerRestsAfterADialogOpenedByKey",
-       "X11 under openbox at 1.5, Wayland and Windows: once a dialog opened with a key had gone, the readout "
-       "told the pixel beside the one under the resting pointer (X11, by where the window was placed), or none",
+       "X11 under openbox at 1.5 and Wayland: once a dialog opened with a key had gone, the readout told the "
+       "pixel beside the one under the resting pointer (X11, by where the window was placed), or none",
        {Draw(Press::Click), Open(Press::Click, Answer::File, 317704, 381547, {QPoint(189, 255)}),
         Open(Press::Enter, Answer::Missing, 0, 0, {QPoint(189, 255), QPoint(188, 254)}),
-        Open(Press::Enter, Answer::Missing, 0, 0, {QPoint(188, 254)})}},
+        Open(Press::Enter, Answer::Missing, 0, 0, {QPoint(188, 254)})},
+       false},
+      {"ReadoutWhereThePointerRestsAfterTheSystemsDialog",
+       "Windows under wine: once the system's dialog opened with a key had been cancelled, the readout said the "
+       "pointer was off the picture",
+       {Draw(Press::Click), Open(Press::Click, Answer::File, 317704, 381547, {QPoint(164, 73)}),
+        Open(Press::Enter, Answer::Cancel, 0, 0, {QPoint(164, 73)})}},
       {"WheelOnThePicturesLastDevicePixels",
        "Wayland at 1.5 on Debian 13 (Qt 6.8): the wheel on the last device pixels of the picture's last row "
        "went to the control around it and moved no bar",

@@ -31,6 +31,9 @@ void ExpectShortWalkAsTheModelSays(const WalkRunner<Walk>& runner, const std::st
 template <typename Walk>
 void ExpectEachFaultFoundAsTheModelSays(const WalkRunner<Walk>& runner) {
   for (const FoundFault& fault : FoundFaults()) {
+#ifdef Q_OS_WIN
+    if (!fault.onWindows) continue;
+#endif
     TempDir dir;
     const auto failure = runner.Replay(dir, fault.steps);
     EXPECT_FALSE(failure) << fault.name << " (" << fault.found << "): after step " << failure->step + 1 << ": "
