@@ -31,6 +31,19 @@ inline std::optional<QPoint> NearestPixel(QPoint device, QPointF origin, double 
   return pixel;
 }
 
+// The pixel under a pointer at a place in logical pixels, of a picture
+// whose top left is at origin there: the place is taken back to the device
+// pixel it is on. A device pixel of an X11, Wayland or Windows pointer is
+// a whole number; Qt's division by the scale and the multiplication back
+// leave a little less, which the slack takes back.
+inline std::optional<QPoint> PixelUnderPointer(QPointF at, QPointF origin, double scale, QSize size) {
+  constexpr double kDeviceSlack = 1.0 / 1024;
+  const QPointF device = at * scale;
+  return NearestPixel(QPoint(static_cast<int>(std::floor(device.x() + kDeviceSlack)),
+                             static_cast<int>(std::floor(device.y() + kDeviceSlack))),
+                      origin * scale, scale, size);
+}
+
 // One row of the picture spread out onto device pixels: device pixel x
 // shows from[columns[x]]. SpreadTwice does the same where each pixel is
 // two device pixels, from the first, far faster.

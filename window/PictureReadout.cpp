@@ -7,21 +7,12 @@
 #include <QTimerEvent>
 #include <QToolTip>
 #include <QWindow>
-#include <QtMath>
 
 #include <utility>
 
 #include "NearestPixel.h"
 #include "Picture.h"
 #include "PointerOnServer.h"
-
-namespace {
-
-// A device pixel of an X11 or Wayland pointer is a whole number; Qt's
-// division by the scale and the multiplication back leave a little less.
-constexpr double kDeviceSlack = 1.0 / 1024;
-
-}  // namespace
 
 PictureReadout::PictureReadout(TImage* picture) : QObject(picture), picture_(picture) {
   picture->installEventFilter(this);
@@ -147,14 +138,11 @@ void PictureReadout::PointerAt(const std::optional<QPointF>& inWindow, const QPo
   PointedChanged();
 }
 
-// The pointer's position is taken back to the device pixel it is on, and
-// the picture's pixel is the one painted there.
+// The picture's pixel is the one painted on the device pixel under the
+// pointer.
 std::optional<QPoint> PictureReadout::PixelAt(const QPointF& inWindow) const {
-  const double scale = picture_->devicePixelRatio();
-  const QPointF device = inWindow * scale;
-  const QPointF origin = QPointF(picture_->mapTo(picture_->window(), QPoint(0, 0))) * scale;
-  return NearestPixel(QPoint(qFloor(device.x() + kDeviceSlack), qFloor(device.y() + kDeviceSlack)), origin, scale,
-                      picture_->Bitmap().size());
+  return PixelUnderPointer(inWindow, QPointF(picture_->mapTo(picture_->window(), QPoint(0, 0))),
+                           picture_->devicePixelRatio(), picture_->Bitmap().size());
 }
 
 void PictureReadout::PointedChanged() {

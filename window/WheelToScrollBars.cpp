@@ -4,7 +4,6 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <QWidget>
-#include <QtMath>
 
 #include "NearestPixel.h"
 
@@ -15,10 +14,9 @@ WheelToScrollBars::WheelToScrollBars(QWidget* over, QScrollBar* vertical, QScrol
 }
 
 bool WheelToScrollBars::ShowsOver(const QWidget* around, const QWheelEvent& wheel) const {
-  const double scale = over_->devicePixelRatio();
-  const QPointF device = wheel.position() * scale;
-  const QPointF origin = QPointF(over_->mapTo(around, QPoint(0, 0))) * scale;
-  return NearestPixel(QPoint(qFloor(device.x()), qFloor(device.y())), origin, scale, over_->size()).has_value();
+  return PixelUnderPointer(wheel.position(), QPointF(over_->mapTo(around, QPoint(0, 0))), over_->devicePixelRatio(),
+                           over_->size())
+      .has_value();
 }
 
 bool WheelToScrollBars::eventFilter(QObject* watched, QEvent* event) {
