@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 
@@ -54,6 +55,15 @@ BarLayout LayoutOf(bool coarse, const BarModel& bar) {
 }
 
 std::string Point(QPoint p) { return std::to_string(p.x()) + "," + std::to_string(p.y()); }
+
+// How a program that is no longer running ended: QProcess holds the signal
+// that ended it as its exit code when it crashed.
+std::string HowItEnded(const QProcess& program) {
+  if (program.exitStatus() == QProcess::CrashExit) {
+    return "ended by signal " + std::to_string(program.exitCode()) + " (" + ::strsignal(program.exitCode()) + ")";
+  }
+  return "ended with exit code " + std::to_string(program.exitCode());
+}
 
 }  // namespace
 
@@ -493,7 +503,7 @@ std::string ProgramWalk::Difference() {
 
 std::string ProgramWalk::Compare() {
   std::ostringstream out;
-  if (viewer_.state() != QProcess::Running) return "the program has ended; ";
+  if (viewer_.state() != QProcess::Running) return "the program has " + HowItEnded(viewer_) + "; ";
   // Nothing the user does here moves the window.
   if (const auto origin = MainOrigin(); origin != origin_) {
     if (!origin) return "the window has gone; ";
