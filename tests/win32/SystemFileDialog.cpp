@@ -230,8 +230,13 @@ std::string SystemFileDialog::Answer() {
   if (path_) {
     Click(CentreOf(box));
     if (!Until(give_up, [&] { return HasFocus(dialog, box); })) return "the click left the name box unfocused";
+    // What the box offers goes with Backspace from its end, not with
+    // Shift+Home: wine takes the modifiers' state from the X server's
+    // keymap whenever the X focus comes in again, and a window manager's
+    // late focus then drops a Shift that SendInput held, leaving a plain
+    // Home (the path typed in front of the name offered).
     Key(VK_END);
-    Key(VK_HOME, true);
+    for (std::size_t left = TextOf(box).size(); left > 0; --left) Key(VK_BACK);
     Type(*path_);
     if (!Until(give_up, [&] { return TextOf(box) == *path_; })) {
       return "the name box holds \"" + Narrow(TextOf(box)) + "\", not the path typed";
