@@ -129,31 +129,74 @@ std::uintptr_t XWindowOf(HWND window) {
 }
 bool UnderWindowManager() { return XWindowOf(::GetDesktopWindow()) == 0; }
 
-// The X window that has the X server's input focus, as xdotool reads it:
-// wine starts a program of Linux as it starts one of its own, and that one
-// writes what it read to a file, which a Linux path names on drive Z:.
-std::uintptr_t XFocus() {
-  const std::wstring file = L"/tmp/gbaview-x-focus-" + std::to_wstring(::GetCurrentProcessId());
-  std::wstring command = L"/bin/sh -c \"xdotool getwindowfocus >" + file + L"\"";
-  STARTUPINFOW startup{};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION process{};
-  if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
-    return 0;
+// The X server's input focus, as xdotool reads it. Wine starts a program of
+// Linux as it starts one of its own; one such program serves this process:
+// while a request file stands, it writes the focus into a file over and
+// over, and paths of Linux name both on drive Z:.
+// Wine leaves two file descriptors open for every program of Linux it
+// starts, and a program for each look used up the process's descriptors in
+// 20 minutes of walking, after which wine could start no thread, and a
+// paint waited for good on a task of Qt's thread pool that never ran.
+class XFocusWatch {
+ public:
+  static XFocusWatch& Shared() {
+    static XFocusWatch watch;
+    return watch;
   }
-  ::WaitForSingleObject(process.hProcess, 5000);
-  ::CloseHandle(process.hProcess);
-  ::CloseHandle(process.hThread);
-  const std::wstring windowsPath = L"Z:" + file;
-  std::uintptr_t focus = 0;
-  if (FILE* in = ::_wfopen(windowsPath.c_str(), L"r")) {
-    unsigned long long id = 0;
-    if (std::fscanf(in, "%llu", &id) == 1) focus = static_cast<std::uintptr_t>(id);
-    std::fclose(in);
+  // Waits until the focus is on window or the time runs out; true when it
+  // came.
+  bool Comes(std::uintptr_t window, std::chrono::steady_clock::time_point end) {
+    if (!started_) return false;
+    ::DeleteFileW(Windows(L".focus").c_str());
+    ::CloseHandle(::CreateFileW(Windows(L".want").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    const bool came = Until(end, [&] { return Focus() == window; });
+    ::DeleteFileW(Windows(L".want").c_str());
+    return came;
   }
-  ::DeleteFileW(windowsPath.c_str());
-  return focus;
-}
+
+ private:
+  XFocusWatch()
+      : base_(L"/tmp/gbaview-x-focus-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+              std::to_wstring(::GetTickCount64())) {
+    // The watch ends once the process that /proc/self names here has gone:
+    // under Debian's wine that is the wine server of this prefix, which ends
+    // with the session, or 30 s after its last program.
+    unsigned long long self = 0;
+    if (FILE* stat = ::_wfopen(L"Z:\\proc\\self\\stat", L"r")) {
+      if (std::fscanf(stat, "%llu", &self) != 1) self = 0;
+      std::fclose(stat);
+    }
+    if (self == 0) return;
+    const std::wstring f = base_;
+    std::wstring command = L"/bin/sh -c \"while kill -0 " + std::to_wstring(self) + L" 2>/dev/null; do if [ -e " +
+                           f + L".want ]; then xdotool getwindowfocus >" + f + L".new 2>/dev/null && mv -f " + f +
+                           L".new " + f + L".focus; sleep 0.005; else sleep 0.05; fi; done; rm -f " + f + L".want " +
+                           f + L".new " + f + L".focus\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process{};
+    if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                          &process)) {
+      return;
+    }
+    ::CloseHandle(process.hProcess);
+    ::CloseHandle(process.hThread);
+    started_ = true;
+  }
+  std::wstring Windows(const wchar_t* suffix) const { return L"Z:" + base_ + suffix; }
+  std::uintptr_t Focus() const {
+    std::uintptr_t focus = 0;
+    if (FILE* in = ::_wfopen(Windows(L".focus").c_str(), L"r")) {
+      unsigned long long id = 0;
+      if (std::fscanf(in, "%llu", &id) == 1) focus = static_cast<std::uintptr_t>(id);
+      std::fclose(in);
+    }
+    return focus;
+  }
+
+  const std::wstring base_;
+  bool started_ = false;
+};
 
 // Takes down every dialog box of this process that is still up, as Cancel
 // would, message boxes over the file dialog first: the window's thread waits
@@ -219,7 +262,7 @@ std::string SystemFileDialog::Answer() {
   // thread, which a sent message wakes, has taken the focus in.
   ::SetForegroundWindow(dialog);
   if (UnderWindowManager()) {
-    if (!Until(give_up, [&] { return XFocus() == XWindowOf(dialog); })) {
+    if (!XFocusWatch::Shared().Comes(XWindowOf(dialog), give_up)) {
       return "the window manager never gave the dialog the focus";
     }
     ::SendMessageW(dialog, WM_NULL, 0, 0);
