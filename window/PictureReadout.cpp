@@ -1,5 +1,6 @@
 #include "PictureReadout.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QSinglePointEvent>
@@ -153,5 +154,16 @@ void PictureReadout::PointedChanged() {
 }
 
 // A tip shown again with other words is updated in place, without a
-// flicker, and moved to the pointer.
-void PictureReadout::ShowTip() { QToolTip::showText(global_, Pointed(), picture_); }
+// flicker, and moved to the pointer. It lets the pointer through to the
+// picture: Qt puts it just below the pointer, and its window takes input as
+// any window does (QTipLabel, qtooltip.cpp; 6.4.2 and 6.8.2), so a move
+// down onto it took the pointer's moves and the wheel from the picture
+// under it, and the wheel moved no bar.
+void PictureReadout::ShowTip() {
+  QToolTip::showText(global_, Pointed(), picture_);
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (window->windowType() == Qt::ToolTip && window->isVisible() && window->windowHandle()) {
+      window->windowHandle()->setFlag(Qt::WindowTransparentForInput);
+    }
+  }
+}

@@ -53,6 +53,22 @@ inline Step Wheel(Step::Over over, int notch, int events, QPoint pixel = {}) {
   return s;
 }
 
+inline Step PictureWheel(QPoint angle, QPoint pixel, bool shift, std::vector<QPoint> looks) {
+  Step s = Wheel(Step::Over::Picture, 0, 1, pixel);
+  s.angle = angle;
+  s.shift = shift;
+  s.looks = std::move(looks);
+  return s;
+}
+
+inline Step Rest(QPoint pixel, std::vector<QPoint> looks) {
+  Step s;
+  s.act = Step::Act::RestPointer;
+  s.pixel = pixel;
+  s.looks = std::move(looks);
+  return s;
+}
+
 }  // namespace found_steps
 
 inline std::vector<FoundFault> FoundFaults() {
@@ -83,6 +99,11 @@ inline std::vector<FoundFault> FoundFaults() {
        "Wayland at 1.5 on Debian 13 (Qt 6.8): the wheel on the last device pixels of the picture's last row "
        "went to the control around it and moved no bar",
        {Wheel(Step::Over::CoarseBar, -120, 3), Wheel(Step::Over::Picture, 120, 3, QPoint(164, 255))}},
+      {"WheelBothWaysAfterATooltip",
+       "X11 with no window manager at 1.5: a turn both ways at once over the picture, after the tooltip had "
+       "shown, moved neither bar",
+       {PictureWheel({0, -120}, {231, 11}, true, {{112, 129}, {241, 124}}), Rest({39, 63}, {{118, 181}, {30, 133}}),
+        PictureWheel({-120, -120}, {218, 152}, false, {{0, 117}, {74, 168}})}},
   };
 }
 
