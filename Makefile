@@ -134,9 +134,9 @@ package-windows:
 # the Windows tests, so that the walk on Windows finds Qt for Windows; each
 # runs for CHECK_WALK_SECONDS there, two at a time on two cores. A walk
 # that finds a fault not mended yet is labelled known-fault and left out
-# there: now the two on Wayland, for a crash inside Qt's own Wayland
-# plugin, and the two on Windows, for a hang under load not found yet
-# (tests/wayland, tests/win32). Some 6 minutes go to the five left.
+# there: now the two on Wayland where Qt is older than 6.8, for a crash
+# inside Qt's own Wayland plugin (tests/wayland). On two cores the walks
+# take some 9 minutes, 11 where the two on Wayland run too.
 CHECKS = test test-surroundings test-windows test-windows-gui walk sanitize fuzz package package-windows
 CHECK_WALK_SECONDS ?= 120
 check:
