@@ -87,6 +87,7 @@ ProgramWalk::ProgramWalk(const TempDir& dir, Desktop& desktop, Options options)
   }
   mainWindow_ = main->id;
   origin_ = main->rect.topLeft();
+  size_ = main->rect.size();
   if (!screenReader_.Connect()) {
     startTrouble_ = "no accessibility bus";
     return;
@@ -206,9 +207,9 @@ void ProgramWalk::Click(QPoint inWindow) {
   if (!desktop_.ClickPassed()) Problem("a click was held by the server and never reached the window");
 }
 
-std::optional<QPoint> ProgramWalk::MainOrigin() {
+std::optional<QRect> ProgramWalk::MainPlace() {
   for (const Desktop::Window& window : desktop_.WindowsOf(viewer_.processId())) {
-    if (window.id == mainWindow_) return window.rect.topLeft();
+    if (window.id == mainWindow_) return window.rect;
   }
   return std::nullopt;
 }
@@ -504,10 +505,23 @@ std::string ProgramWalk::Difference() {
 std::string ProgramWalk::Compare() {
   std::ostringstream out;
   if (viewer_.state() != QProcess::Running) return "the program has " + HowItEnded(viewer_) + "; ";
-  // Nothing the user does here moves the window.
-  if (const auto origin = MainOrigin(); origin != origin_) {
-    if (!origin) return "the window has gone; ";
-    out << "the window moved from " << Point(origin_) << " to " << Point(*origin) << "; ";
+  // Nothing the user does here moves the window. The window itself does,
+  // once: under a window manager it shrinks its inside to keep the stored
+  // outer size once the frame is known, which under load is told late,
+  // and Qt sends that resize with the window's place in logical pixels, a
+  // screen pixel off at 1.5. Its new place, a pixel at most from the last,
+  // is then the walk's.
+  const std::optional<QRect> place = MainPlace();
+  if (!place) return "the window has gone; ";
+  const QPoint shift = place->topLeft() - origin_;
+  if (!fitted_ && place->width() < size_.width() && place->height() < size_.height() && qAbs(shift.x()) <= 1 &&
+      qAbs(shift.y()) <= 1) {
+    fitted_ = true;
+    origin_ = place->topLeft();
+    size_ = place->size();
+  }
+  if (place->topLeft() != origin_) {
+    out << "the window moved from " << Point(origin_) << " to " << Point(place->topLeft()) << "; ";
   }
   for (const Desktop::Window& window : OtherWindows()) {
     out << "a window is still up: " << Quoted(window.title.toStdString()) << "; ";

@@ -134,7 +134,7 @@ class ProgramWalk {
   std::optional<Controls> FindControls();
   std::vector<Desktop::Window> OtherWindows();
   // The main window's place now, where it has one.
-  std::optional<QPoint> MainOrigin();
+  std::optional<QRect> MainPlace();
   // Where the program's popups stand on the screen, or may stand.
   std::vector<QRect> Popups();
   std::optional<QPoint> pointerOnScreen_;
@@ -159,6 +159,8 @@ class ProgramWalk {
   std::optional<Controls> controls_;
   QString mainWindow_;
   QPoint origin_;  // the window's inside on the screen
+  QSize size_;     // and its size there
+  bool fitted_ = false;
   bool started_ = false;
   testing_support::ViewerModel model_;
   std::optional<QPoint> pointer_;  // the picture's pixel under the pointer, if it is on the picture
