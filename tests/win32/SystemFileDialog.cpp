@@ -129,6 +129,16 @@ std::uintptr_t XWindowOf(HWND window) {
 }
 bool UnderWindowManager() { return XWindowOf(::GetDesktopWindow()) == 0; }
 
+// The number a file begins with, or 0 where there is none.
+unsigned long long FirstNumberIn(const std::wstring& path) {
+  unsigned long long number = 0;
+  if (FILE* in = ::_wfopen(path.c_str(), L"r")) {
+    if (std::fscanf(in, "%llu", &number) != 1) number = 0;
+    std::fclose(in);
+  }
+  return number;
+}
+
 // The X server's input focus, as xdotool reads it. Wine starts a program of
 // Linux as it starts one of its own; one such program serves this process:
 // while a request file stands, it writes the focus into a file over and
@@ -147,10 +157,10 @@ class XFocusWatch {
   // came.
   bool Comes(std::uintptr_t window, std::chrono::steady_clock::time_point end) {
     if (!started_) return false;
-    ::DeleteFileW(Windows(L".focus").c_str());
-    ::CloseHandle(::CreateFileW(Windows(L".want").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    ::DeleteFileW(OnDriveZ(L".focus").c_str());
+    ::CloseHandle(::CreateFileW(OnDriveZ(L".want").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
     const bool came = Until(end, [&] { return Focus() == window; });
-    ::DeleteFileW(Windows(L".want").c_str());
+    ::DeleteFileW(OnDriveZ(L".want").c_str());
     return came;
   }
 
@@ -161,11 +171,7 @@ class XFocusWatch {
     // The watch ends once the process that /proc/self names here has gone:
     // under Debian's wine that is the wine server of this prefix, which ends
     // with the session, or 30 s after its last program.
-    unsigned long long self = 0;
-    if (FILE* stat = ::_wfopen(L"Z:\\proc\\self\\stat", L"r")) {
-      if (std::fscanf(stat, "%llu", &self) != 1) self = 0;
-      std::fclose(stat);
-    }
+    const unsigned long long self = FirstNumberIn(L"Z:\\proc\\self\\stat");
     if (self == 0) return;
     const std::wstring f = base_;
     std::wstring command = L"/bin/sh -c \"while kill -0 " + std::to_wstring(self) + L" 2>/dev/null; do if [ -e " +
@@ -183,16 +189,8 @@ class XFocusWatch {
     ::CloseHandle(process.hThread);
     started_ = true;
   }
-  std::wstring Windows(const wchar_t* suffix) const { return L"Z:" + base_ + suffix; }
-  std::uintptr_t Focus() const {
-    std::uintptr_t focus = 0;
-    if (FILE* in = ::_wfopen(Windows(L".focus").c_str(), L"r")) {
-      unsigned long long id = 0;
-      if (std::fscanf(in, "%llu", &id) == 1) focus = static_cast<std::uintptr_t>(id);
-      std::fclose(in);
-    }
-    return focus;
-  }
+  std::wstring OnDriveZ(const wchar_t* suffix) const { return L"Z:" + base_ + suffix; }
+  std::uintptr_t Focus() const { return static_cast<std::uintptr_t>(FirstNumberIn(OnDriveZ(L".focus"))); }
 
   const std::wstring base_;
   bool started_ = false;
