@@ -39,7 +39,7 @@ std::string OffsetLabel(std::uint32_t offset) {
 
 // The one loop of the frame, vectorised by the compiler, and compiled for
 // AVX2 beside the baseline as the display conversion is (Vectorise.h).
-VIEWER_CLONES void RenderFrame(const FrameSource& source, FrameRows& rows) {
+VIEWER_VECTORISED(void, RenderFrame, (const FrameSource& source, FrameRows& rows), (source, rows)) {
   const FrameValues values = source.DrawnValues();
   if (values.rowWidth <= 0) return;
 

@@ -4,11 +4,12 @@
 
 // Every paint of the picture on a scaled display runs these over each of
 // its rows.
-VIEWER_CLONES void Spread(const std::uint32_t* from, std::uint32_t* to, const int* columns, int count) {
+VIEWER_VECTORISED(void, Spread, (const std::uint32_t* from, std::uint32_t* to, const int* columns, int count),
+                  (from, to, columns, count)) {
   for (int x = 0; x < count; ++x) to[x] = from[columns[x]];
 }
 
-VIEWER_CLONES void SpreadTwice(const std::uint32_t* from, std::uint32_t* to, int count) {
+VIEWER_VECTORISED(void, SpreadTwice, (const std::uint32_t* from, std::uint32_t* to, int count), (from, to, count)) {
   for (int x = 0; x < count; ++x) {
     to[2 * x] = from[x];
     to[2 * x + 1] = from[x];
