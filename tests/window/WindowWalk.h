@@ -434,10 +434,19 @@ class WindowWalk {
 
   // On a real system a hand comes to rest with a last small move: the
   // pointer reaches the pixel from the one beside it (see ProgramWalk.cpp).
+  // The move beside is taken before the last one comes, as a hand's moves
+  // come one by one: the system's queue holds a single move, the last
+  // (WM_MOUSEMOVE), and Qt drops a move to where the last move it passed on
+  // went, though the pointer has been elsewhere since, as where that move
+  // only brought an enter after a dialog (QGuiApplicationPrivate::
+  // processMouseEvent, qguiapplication.cpp; 6.4.2).
   void PointAt(QPoint pixel) {
     if (input_->RealDialog() && pointer_ != pixel) {
       const QPoint beside = pixel.x() > 0 ? pixel - QPoint(1, 0) : pixel + QPoint(1, 0);
-      if (pointer_ != beside) input_->Move(*form_, form_->Image1->mapTo(form_.get(), beside));
+      if (pointer_ != beside) {
+        input_->Move(*form_, form_->Image1->mapTo(form_.get(), beside));
+        input_->Settle();
+      }
     }
     MovePointer(form_->Image1, pixel);
   }
